@@ -1,0 +1,59 @@
+#include "platform/engine/MainThread.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/engine/Errors.h"
+#include "platform/engine/Log.h"
+
+namespace Engine {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    std::atomic<std::thread::id> mainId{};
+};
+
+State& S() {
+    static State* s = new State();  // outlives worker threads that post during exit
+    return *s;
+}
+
+}  // namespace
+
+void MainThread::Post(std::function<void()> work) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    s.queue.push_back(std::move(work));
+}
+
+bool MainThread::IsCurrent() { return S().mainId.load() == std::this_thread::get_id(); }
+void MainThread::MarkCurrent() { S().mainId.store(std::this_thread::get_id()); }
+
+void MainThread::Drain() {
+    auto& s = S();
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(s.mutex);
+        batch.swap(s.queue);
+    }
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(ErrorText(e));
+        }
+    }
+}
+
+void MainThread::Reset() {
+    auto& s = S();
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(s.mutex);
+    dropped.swap(s.queue);
+}
+
+}  // namespace Engine
