@@ -9,12 +9,19 @@
 namespace Engine {
 namespace {
 
+// Defaults are absolute so that addresses built from them ("file://" + path) stay well formed.
+std::string InWorkingFolder(const char* name) {
+    std::error_code ec;
+    auto here = std::filesystem::current_path(ec);
+    return ec ? std::string(name) : (here / name).string();
+}
+
 struct AppState {
     bool quit = false;
     std::function<void(const std::string&)> openUrl;
     std::string version = "1.0.0";
-    std::string streamingAssets = "StreamingAssets";
-    std::string persistentData = "PersistentData";
+    std::string streamingAssets = InWorkingFolder("StreamingAssets");
+    std::string persistentData = InWorkingFolder("PersistentData");
     bool persistentCreated = false;
     std::mutex clipboardMutex;  // the SDK's tools may copy from another thread
     std::string clipboard;
@@ -92,8 +99,8 @@ void Application::Reset() {
     s.quit = false;
     s.openUrl = nullptr;
     s.version = "1.0.0";
-    s.streamingAssets = "StreamingAssets";
-    s.persistentData = "PersistentData";
+    s.streamingAssets = InWorkingFolder("StreamingAssets");
+    s.persistentData = InWorkingFolder("PersistentData");
     s.persistentCreated = false;
     std::lock_guard lock(s.clipboardMutex);
     s.clipboard.clear();

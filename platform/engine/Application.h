@@ -23,7 +23,8 @@ public:
     static const std::string& Version();
     static void SetVersion(std::string version);
 
-    // The read-only packaged files folder (default: "StreamingAssets" in the working folder).
+    // The read-only packaged files folder (default: "StreamingAssets" in the working folder, as an
+    // absolute path). Set paths absolute too: readers build file:// addresses from them.
     static const std::string& StreamingAssetsPath();
     static void SetStreamingAssetsPath(std::string path);
     // The writable data folder (default: "PersistentData" in the working folder). Created on

@@ -49,6 +49,7 @@ RunResult FrameLoop::Run(const RunOptions& options) {
             WorldAccess::BroadcastQuit();
             return RunResult::Quit;
         }
+        if (options.stopWhen && options.stopWhen()) return RunResult::Stopped;
         if (period > Clock::duration::zero()) {
             next += period;
             auto now = Clock::now();

@@ -19,12 +19,14 @@ namespace Engine {
 enum class RunResult {
     Quit,        // Application::Quit was requested
     FrameLimit,  // maxFrames were stepped
+    Stopped,     // the stopWhen predicate answered true
 };
 
 struct RunOptions {
     std::optional<int64_t> maxFrames;     // none: until quit
     double framesPerSecond = 0;           // 0: as fast as possible
     std::function<void()> afterFrame;     // a presenter's draw, or a test's check, after each frame
+    std::function<bool()> stopWhen;       // checked after each frame (after afterFrame)
 };
 
 class FrameLoop final {
@@ -35,7 +37,7 @@ public:
     static void Step(int count);
     // Steps frames until `done` is true or quit is requested, at most `maxFrames`. Returns done().
     static bool StepUntil(const std::function<bool()>& done, int64_t maxFrames = 100000);
-    // Runs until quit or the frame bound. On quit, every component's OnQuit runs once.
+    // Runs until quit, the frame bound or stopWhen. On quit, every component's OnQuit runs once.
     static RunResult Run(const RunOptions& options = {});
 };
 
