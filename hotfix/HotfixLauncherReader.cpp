@@ -1,0 +1,43 @@
+// The packaged file reader of HotfixLauncher: provider slot first, packaged files folder second.
+#include <exception>
+
+#include "hotfix/HotfixLauncher.h"
+#include "hotfix/detail/PackagedFileFetch.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+
+namespace Game::AOT {
+
+Engine::Routine HotfixLauncher::ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult) {
+    return ReadBytesRoutine(std::move(relativePath), std::move(onResult));
+}
+
+Engine::Routine HotfixLauncher::ReadBytesRoutine(std::string relativePath, BytesCallback onResult) {
+    // A path that could leave the packaged files folder is never served, by any source.
+    if (detail::IsRefusedRelativePath(relativePath)) {
+        if (onResult) onResult(std::nullopt);
+        co_return;
+    }
+
+    if (DllBytesProvider) {
+        std::optional<Bytes> provided;
+        try {
+            provided = DllBytesProvider(relativePath);
+        } catch (const std::exception& e) {
+            Engine::Log::Warning("[HotfixLauncher] 注入的字节来源抛异常，回落包内：" + relativePath + " -> " + e.what());
+            provided.reset();
+        } catch (...) {
+            Engine::Log::Warning("[HotfixLauncher] 注入的字节来源抛异常，回落包内：" + relativePath + " -> unknown error");
+            provided.reset();
+        }
+        if (provided && !provided->empty()) {
+            if (onResult) onResult(std::move(provided));
+            co_return;
+        }
+    }
+
+    std::string address = detail::PackagedFileAddress(Engine::Application::StreamingAssetsPath(), relativePath);
+    co_await detail::FetchAddressRoutine(std::move(address), std::move(onResult));
+}
+
+}  // namespace Game::AOT

@@ -1,0 +1,22 @@
+#pragma once
+// Internals of the packaged file reader: the address of a packaged file, and the one function
+// that fetches an address. The path refusal is in PackagedPath.h.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hotfix/HotfixLauncher.h"
+#include "hotfix/detail/PackagedPath.h"
+
+namespace Game::AOT::detail {
+
+// The packaged files folder joined with relativePath. Unless the result already holds "://" (a
+// folder that is itself an address, as on Android), it becomes a file:// address: made absolute
+// and percent-encoded, so any folder name survives the trip through the address.
+std::string PackagedFileAddress(const std::string& folder, const std::string& relativePath);
+
+// Fetches an address and hands the bytes (or nothing) to onResult (which may be empty).
+[[nodiscard]] Engine::Routine FetchAddressRoutine(std::string address, HotfixLauncher::BytesCallback onResult);
+
+}  // namespace Game::AOT::detail

@@ -1,0 +1,115 @@
+#include "platform/hotrt/detail/ImageFile.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/engine/Application.h"
+#include "platform/hotrt/ModuleLoadError.h"
+
+namespace HotRuntime::detail {
+
+namespace {
+
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& what) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw ModuleLoadError("Cannot write the module image " + what + ": " + std::strerror(errno));
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+int CreateMemoryFile() {
+#ifdef MFD_CLOEXEC
+    return ::memfd_create("tarmac-hot-module", MFD_CLOEXEC);
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+ImageFile::ImageFile(int fd, std::string loaderPath, std::string diskPath, std::size_t size)
+    : fd_(fd), loaderPath_(std::move(loaderPath)), diskPath_(std::move(diskPath)), size_(size) {}
+
+ImageFile::ImageFile(ImageFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      loaderPath_(std::move(other.loaderPath_)),
+      diskPath_(std::move(other.diskPath_)),
+      size_(other.size_),
+      view_(std::exchange(other.view_, nullptr)) {
+    other.diskPath_.clear();
+}
+
+ImageFile::~ImageFile() {
+    if (view_) ::munmap(view_, size_);
+    Unlink();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFileOnly) {
+    if (!privateFileOnly) {
+        int fd = CreateMemoryFile();
+        if (fd >= 0) {
+            std::string path = "/proc/self/fd/" + std::to_string(fd);
+            // Without /proc (some sandboxes) the memory file has no path to open: fall back.
+            if (::access(path.c_str(), R_OK) == 0) {
+                ImageFile image(fd, std::move(path), {}, bytes.size());
+                WriteAll(fd, bytes, "in memory");
+                return image;
+            }
+            ::close(fd);
+        }
+    }
+    // Fallback: a file only this user can read, under a unique name (the loader also remembers
+    // modules by path, so a name is never used twice in a process).
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path folder = std::filesystem::path(Engine::Application::PersistentDataPath()) / "HotModules";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string path = (folder / ("module-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".so")).string();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw ModuleLoadError("Cannot create the module image " + path + ": " + std::strerror(errno));
+    ImageFile image(fd, path, path, bytes.size());
+    WriteAll(fd, bytes, path);
+    return image;
+}
+
+void ImageFile::Unlink() {
+    if (diskPath_.empty()) return;
+    ::unlink(diskPath_.c_str());
+    diskPath_.clear();
+}
+
+bool ImageFile::Holds(std::span<const std::uint8_t> bytes) const {
+    if (fd_ < 0 || bytes.size() != size_) return false;
+    if (size_ == 0) return true;
+    if (!view_) {
+        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        if (view == MAP_FAILED) return false;
+        view_ = view;
+    }
+    return std::memcmp(view_, bytes.data(), size_) == 0;
+}
+
+void* OpenLibrary(const std::string& path) {
+    ::dlerror();
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* message = ::dlerror();
+        throw ModuleLoadError(message ? message : "dlopen failed for " + path);
+    }
+    return handle;
+}
+
+}  // namespace HotRuntime::detail
