@@ -1,0 +1,42 @@
+#include "platform/java/Env.h"
+
+#include <string>
+
+#include "platform/java/JavaException.h"
+#include "platform/java/VmHost.h"
+#include "platform/java/VmUnavailableError.h"
+#include "platform/java/detail/ThreadAttachment.h"
+
+namespace Java {
+
+JNIEnv* Env::Current() {
+    JavaVM* vm = VmHost::Get();
+    JNIEnv* env = nullptr;
+    jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+    if (rc == JNI_OK) return env;
+    if (rc != JNI_EDETACHED) throw VmUnavailableError("GetEnv failed with code " + std::to_string(rc));
+    JavaVMAttachArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.name = const_cast<char*>("tarmac-native");
+    args.group = nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK || env == nullptr) {
+        throw VmUnavailableError("cannot attach this thread to the Java VM");
+    }
+    detail::ThreadAttachment::DetachAtThreadEnd(vm);
+    return env;
+}
+
+void Env::Check(JNIEnv* env, Engine::SourceLocation where) {
+    jthrowable thrown = env->ExceptionOccurred();
+    if (thrown == nullptr) return;
+    env->ExceptionClear();
+    JavaException error = JavaException::FromThrowable(env, thrown, where);
+    env->DeleteLocalRef(thrown);
+    throw error;
+}
+
+void Env::Clear(JNIEnv* env) noexcept {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+}
+
+}  // namespace Java

@@ -1,0 +1,3 @@
+package tarmac.test;
+
+public enum Color { red, levelUp }

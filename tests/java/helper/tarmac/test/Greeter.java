@@ -1,0 +1,6 @@
+package tarmac.test;
+
+public interface Greeter {
+    void greet(String who);
+    String name();
+}
