@@ -13,6 +13,27 @@ size_t CodePoints(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Widths and precisions inside a specifier go to fmt, which would pad to any size asked; game
+// texts never need more than this, and bad input must not cost gigabytes.
+constexpr size_t MaxSpecNumber = 10000;
+// Bounds the whole result for the same reason (many large alignments in one format).
+constexpr size_t MaxResult = 16u << 20;
+
+bool SpecNumbersInRange(const std::string& spec) {
+    size_t value = 0;
+    bool inNumber = false;
+    for (char c : spec) {
+        if (IsDigit(c)) {
+            value = inNumber ? value * 10 + static_cast<size_t>(c - '0') : static_cast<size_t>(c - '0');
+            inNumber = true;
+            if (value > MaxSpecNumber) return false;
+        } else {
+            inNumber = false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CompositeFormat::Format(std::string_view format, const FormatArgs& args, size_t argCount) {
@@ -79,6 +100,8 @@ std::string CompositeFormat::Format(std::string_view format, const FormatArgs& a
         if (i >= n || format[i] != '}') throw FormatError("Input string was not in a correct format: unclosed '{'.");
         ++i;
         if (index >= argCount) throw FormatError("Index (zero based) must be less than the size of the argument list.");
+        if (!SpecNumbersInRange(spec))
+            throw FormatError("Input string was not in a correct format: width or precision too large.");
 
         std::string one;
         one.reserve(spec.size() + 16);
@@ -100,6 +123,7 @@ std::string CompositeFormat::Format(std::string_view format, const FormatArgs& a
         if (!left) out.append(pad, ' ');
         out += piece;
         if (left) out.append(pad, ' ');
+        if (out.size() > MaxResult) throw FormatError("Input string was not in a correct format: result too long.");
     }
     return out;
 }
