@@ -1,0 +1,43 @@
+#include "apps/gameres/BuiltinInstaller.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/VersionFile.h"
+
+namespace GameRes {
+
+namespace fs = std::filesystem;
+
+std::string BuiltinInstaller::Install(const InstallOptions& options) {
+    auto report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, options.version});
+    if (!report.Ok()) throw std::runtime_error("refusing to install: " + report.problems.front());
+
+    const fs::path target = fs::path(options.streamingAssetsDir) / options.packageName;
+    const fs::path stage = fs::path(options.streamingAssetsDir) /
+                           ("." + options.packageName + ".installing." + std::to_string(::getpid()));
+    fs::remove_all(stage);
+    fs::create_directories(stage);
+    try {
+        fs::copy(fs::path(options.cdnDir) / report.version, stage / report.version, fs::copy_options::recursive);
+        fs::copy_file(options.publicKeyPath, stage / (options.packageName + ".pub"));
+        detail::WriteFileAtomic((stage / Assets::VersionFile::FileName(options.packageName)).string(),
+                                report.version + "\n");
+        const fs::path old = fs::path(options.streamingAssetsDir) /
+                             ("." + options.packageName + ".old." + std::to_string(::getpid()));
+        if (fs::exists(target)) fs::rename(target, old);
+        fs::rename(stage, target);
+        fs::remove_all(old);
+    } catch (const fs::filesystem_error& e) {
+        std::error_code ec;
+        fs::remove_all(stage, ec);
+        throw std::runtime_error(std::string("cannot install into ") + target.string() + ": " + e.what());
+    }
+    return report.version;
+}
+
+}  // namespace GameRes

@@ -1,0 +1,115 @@
+#include "apps/gameres/PackageBuilder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/VersionFile.h"
+#include "platform/engine/Paths.h"
+
+namespace GameRes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The source extension when it is plain ("." and 1 to 16 letters, digits or "_"), else none.
+std::string SafeExtension(const fs::path& path) {
+    std::string ext = path.extension().string();
+    if (ext.size() < 2 || ext.size() > 17) return {};
+    for (size_t i = 1; i < ext.size(); ++i) {
+        char c = ext[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return {};
+    }
+    return ext;
+}
+
+// A file of the same name in another version folder, to hard-link instead of copying.
+std::string FindInOtherVersions(const fs::path& cdn, const std::string& fileName) {
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(cdn, ec)) {
+        if (!dir.is_directory() || dir.path().filename().string().front() == '.') continue;
+        auto candidate = dir.path() / fileName;
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
+
+}  // namespace
+
+BuildResult PackageBuilder::Build(const BuildOptions& options) {
+    if (!Assets::VersionFile::IsValidVersion(options.version))
+        throw std::runtime_error("invalid version \"" + options.version + "\" (1 to 64 letters, digits, '.', '_' or '-')");
+    if (!Assets::VersionFile::IsValidVersion(options.packageName))
+        throw std::runtime_error("invalid package name \"" + options.packageName + "\"");
+    if (!fs::is_directory(options.assetsDir)) throw std::runtime_error(options.assetsDir + ": not a folder");
+    const std::string privateKey = detail::ReadFile(options.privateKeyPath);
+
+    const fs::path cdn(options.cdnDir);
+    fs::create_directories(cdn);
+    const fs::path finalDir = cdn / options.version;
+    if (fs::exists(finalDir)) throw std::runtime_error(finalDir.string() + ": version " + options.version + " already exists");
+
+    // Collect the assets, sorted by address so that a rebuild gives the same manifest.
+    std::map<std::string, fs::path> byAddress;
+    for (auto it = fs::recursive_directory_iterator(options.assetsDir); it != fs::recursive_directory_iterator(); ++it) {
+        if (!it->is_regular_file()) continue;
+        const std::string relative = fs::relative(it->path(), options.assetsDir).generic_string();
+        if (!Engine::Paths::IsSafeRelative(relative)) throw std::runtime_error(it->path().string() + ": unusable file name");
+        byAddress.emplace(options.addressPrefix + relative, it->path());
+    }
+
+    const fs::path stage = cdn / ("." + options.version + ".partial." + std::to_string(::getpid()));
+    fs::remove_all(stage);
+    fs::create_directories(stage);
+    BuildResult result;
+    try {
+        std::vector<Assets::ManifestEntry> entries;
+        for (const auto& [address, source] : byAddress) {
+            const std::string bytes = detail::ReadFile(source.string());
+            Assets::ManifestEntry entry;
+            entry.address = address;
+            entry.sha256 = detail::Sha256Hex(bytes);
+            entry.size = bytes.size();
+            entry.fileName = entry.sha256 + SafeExtension(source);
+            const fs::path target = stage / entry.fileName;
+            if (!fs::exists(target)) {
+                std::error_code ec;
+                const std::string earlier = FindInOtherVersions(cdn, entry.fileName);
+                // Linked only when the earlier copy still holds exactly these bytes: a damaged
+                // older version must not spread into the new one.
+                const bool same = !earlier.empty() && fs::file_size(earlier, ec) == bytes.size() && !ec &&
+                                  detail::ReadFile(earlier) == bytes;
+                if (same && (fs::create_hard_link(earlier, target, ec), !ec)) {
+                    ++result.linkedFiles;
+                } else {
+                    detail::WriteFileAtomic(target.string(), bytes);
+                    ++result.copiedFiles;
+                }
+            }
+            entries.push_back(std::move(entry));
+        }
+        Assets::PackageManifest manifest(options.packageName, options.version, std::move(entries));
+        const std::string json = manifest.ToJson();
+        detail::WriteFileAtomic((stage / Assets::PackageManifest::ManifestFileName(options.packageName)).string(), json);
+        detail::WriteFileAtomic((stage / Assets::PackageManifest::SignatureFileName(options.packageName)).string(),
+                                Assets::ManifestSignature::Sign(json, privateKey));
+        fs::rename(stage, finalDir);
+        result.manifest = std::move(manifest);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(stage, ec);
+        throw;
+    }
+    // Last: clients switch to the new version only once its folder is complete.
+    detail::WriteFileAtomic((cdn / Assets::VersionFile::FileName(options.packageName)).string(), options.version + "\n");
+    result.versionDir = finalDir.string();
+    return result;
+}
+
+}  // namespace GameRes

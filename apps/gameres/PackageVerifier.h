@@ -1,0 +1,35 @@
+#pragma once
+// PackageVerifier: checks one package version on a CDN folder (or a built-in package folder): the
+// version file, the manifest's signature under a public key, and every file's size and SHA-256.
+//
+//   auto report = GameRes::PackageVerifier::Verify({.cdnDir = "cdn", .publicKeyPath = "gameres.pub"});
+//   if (!report.problems.empty()) ...   // one line per problem, naming the file
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace GameRes {
+
+struct VerifyOptions {
+    std::string cdnDir;
+    std::string publicKeyPath;
+    std::string packageName = "GameRes";
+    std::string version;  // empty: the one the version file names
+};
+
+struct VerifyReport {
+    std::string version;
+    int64_t files = 0;
+    uint64_t bytes = 0;
+    std::vector<std::string> problems;
+    bool Ok() const { return problems.empty(); }
+};
+
+class PackageVerifier final {
+public:
+    // Problems go into the report; only an unreadable public key throws (std::runtime_error).
+    static VerifyReport Verify(const VerifyOptions& options);
+};
+
+}  // namespace GameRes

@@ -1,0 +1,86 @@
+// One cold download of a package's current version from a CDN, for bench/assets/download_bench.sh:
+//   assets_download_bench <streaming-assets> <data-folder> <cdn-base-url> <concurrency> [sync]
+// Prints "seconds=<wall time of the download> peak_rss_kib=<peak resident memory> files=<n> bytes=<n>".
+// The wall time covers the downloader only (from BeginDownload to completion), like the curl
+// reference that the script times.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/assets/AssetPackageManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/FrameLoop.h"
+
+namespace {
+
+class Remote final : public Assets::IRemoteServices {
+public:
+    explicit Remote(std::string root) : root_(std::move(root)) {}
+    std::string version;
+    std::vector<std::string> GetRemoteUrls(const std::string& fileName) override {
+        if (version.empty() || fileName == "GameRes.version") return {root_ + "/" + fileName};
+        return {root_ + "/" + version + "/" + fileName};
+    }
+
+private:
+    std::string root_;
+};
+
+bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) {
+    while (!op->IsDone()) {
+        Engine::FrameLoop::Step();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+long PeakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: assets_download_bench <streaming-assets> <data> <base-url> <concurrency> [sync]\n");
+        return 2;
+    }
+    Engine::Application::SetStreamingAssetsPath(argv[1]);
+    Engine::Application::SetPersistentDataPath(argv[2]);
+    Assets::AssetPackageManager::Initialize();
+    auto package = Assets::AssetPackageManager::CreatePackage("GameRes");
+    auto remote = std::make_shared<Remote>(argv[3]);
+    Assets::CacheFileSystemParameters cache;
+    cache.remoteServices = remote;
+    cache.fileVerifyLevel = Assets::FileVerifyLevel::Low;
+    cache.syncWrites = argc > 5 && std::string(argv[5]) == "sync";
+    auto init = package->InitializeAsync(Assets::InitializeParameters::Host({}, cache));
+    Wait(init);
+    auto version = package->RequestPackageVersionAsync(true, 60);
+    Wait(version);
+    remote->version = version->PackageVersion();
+    auto manifest = package->LoadPackageManifestAsync(remote->version, 60);
+    Wait(manifest);
+    if (manifest->Status() != Assets::OperationStatus::Succeeded) {
+        std::fprintf(stderr, "%s\n", manifest->Error().c_str());
+        return 1;
+    }
+    auto downloader = package->CreateResourceDownloader(std::stoi(argv[4]), 3);
+    const auto started = std::chrono::steady_clock::now();
+    downloader->BeginDownload();
+    Wait(downloader);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (downloader->Status() != Assets::OperationStatus::Succeeded) {
+        std::fprintf(stderr, "%s\n", downloader->Error().c_str());
+        return 1;
+    }
+    std::printf("seconds=%.3f peak_rss_kib=%ld files=%d bytes=%lld\n", seconds, PeakRssKiB(),
+                downloader->TotalDownloadCount(), static_cast<long long>(downloader->TotalDownloadBytes()));
+    return 0;
+}

@@ -1,0 +1,347 @@
+#include "platform/assets/ResourcePackage.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <unordered_set>
+
+#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/VersionFile.h"
+#include "platform/assets/detail/AssetParser.h"
+#include "platform/assets/detail/DownloadJob.h"
+#include "platform/assets/detail/FileIo.h"
+#include "platform/assets/detail/PackageLoading.h"
+#include "platform/assets/detail/PackageState.h"
+#include "platform/assets/detail/Sha256.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Errors.h"
+#include "platform/engine/MainThread.h"
+
+namespace Assets {
+
+using detail::OperationAccess;
+using detail::PackageState;
+using detail::ManifestRequest;
+using detail::MaxVersionFileBytes;
+
+namespace {
+
+// Typed assets reference others (a list names materials, a material its shader); deeper chains,
+// and cycles, end here as absent references.
+constexpr int MaxReferenceDepth = 4;
+
+std::string WithTimeValue(const std::string& url) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return url + (url.find('?') == std::string::npos ? "?t=" : "&t=") + std::to_string(ms);
+}
+
+}  // namespace
+
+ResourcePackage::ResourcePackage(std::string name) : state_(std::make_shared<PackageState>(std::move(name))) {}
+
+ResourcePackage::~ResourcePackage() { Invalidate(); }
+
+void ResourcePackage::Invalidate() { state_->Invalidate(); }
+
+const std::string& ResourcePackage::PackageName() const { return state_->name; }
+bool ResourcePackage::IsValid() const { return state_->valid.load(); }
+PlayMode ResourcePackage::GetPlayMode() const { return state_->mode; }
+bool ResourcePackage::IsInitialized() const { return state_->initialized; }
+
+std::string ResourcePackage::GetPackageVersion() const { return state_->active ? state_->active->Version() : ""; }
+std::shared_ptr<const PackageManifest> ResourcePackage::ActiveManifest() const { return state_->active; }
+
+namespace {
+
+void RequireValid(const PackageState& state) {
+    if (!state.valid)
+        throw Engine::InvalidOperationError("The package " + state.name +
+                                            " is no longer valid (the package manager was destroyed).");
+}
+
+void RequireInitialized(const PackageState& state) {
+    RequireValid(state);
+    if (!state.initialized) throw Engine::InvalidOperationError("The package " + state.name + " is not initialised.");
+}
+
+// Completes `op` on the main thread with the outcome of `work` run on a background thread.
+template <class Op, class Work, class Apply>
+void RunAsync(const std::shared_ptr<PackageState>& state, const std::shared_ptr<Op>& op, Work work, Apply apply) {
+    state->background.Run([state, op, work = std::move(work), apply = std::move(apply)]() mutable {
+        std::string error;
+        decltype(work()) result{};
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Engine::MainThread::Post([state, op, error = std::move(error), result = std::move(result),
+                                  apply = std::move(apply)]() mutable {
+            if (!state->valid || op->IsDone()) return;  // invalidated: already failed
+            if (error.empty()) apply(std::move(result), *op);
+            else OperationAccess::Fail(*op, error);
+        });
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<InitializePackageOperation> ResourcePackage::InitializeAsync(const InitializeParameters& parameters) {
+    auto& state = *state_;
+    RequireValid(state);
+    if (state.initializing)
+        throw Engine::InvalidOperationError("The package " + state.name + " is already initialising.");
+    if (state.initialized) throw Engine::InvalidOperationError("The package " + state.name + " is already initialised.");
+    const bool host = parameters.playMode == PlayMode::Host;
+    if (host && !parameters.cacheFileSystem.remoteServices)
+        throw Engine::ArgumentError("Host play mode needs remote services.", "parameters");
+
+    auto op = std::shared_ptr<InitializePackageOperation>(new InitializePackageOperation());
+    state.Track(op);
+    OperationAccess::SetProcessing(*op);
+    state.initializing = true;
+    state.mode = parameters.playMode;
+    state.cacheParameters = host ? parameters.cacheFileSystem : CacheFileSystemParameters{};
+
+    // Paths are read here, on the main thread, where the application's settings live.
+    const std::string builtinRoot = parameters.builtinFileSystem.rootDirectory.empty()
+                                        ? Engine::Application::StreamingAssetsPath() + "/" + state.name
+                                        : parameters.builtinFileSystem.rootDirectory;
+    std::string cacheRoot;
+    const std::string dataFolder = Engine::Application::PersistentDataPath();
+    if (host)
+        cacheRoot = parameters.cacheFileSystem.rootDirectory.empty() ? dataFolder + "/Packages/" + state.name
+                                                                     : parameters.cacheFileSystem.rootDirectory;
+    const FileVerifyLevel level = parameters.cacheFileSystem.fileVerifyLevel;
+    const int verifyConcurrency = parameters.cacheFileSystem.fileVerifyMaxConcurrency;
+
+    struct Result {
+        std::shared_ptr<const detail::BuiltinPackage> builtin;
+        std::shared_ptr<detail::CacheStore> cache;
+        int64_t verified = 0;
+        int64_t removed = 0;
+    };
+    auto statePtr = state_;
+    auto work = [statePtr, builtinRoot, cacheRoot, dataFolder, host, level, verifyConcurrency]() {
+        Result result;
+        result.builtin = detail::LoadBuiltin(builtinRoot, statePtr->name);
+        if (host) {
+            if (!detail::IsInsideFolder(cacheRoot, dataFolder))
+                throw std::runtime_error(cacheRoot + ": the cache folder must be inside the data folder " + dataFolder);
+            result.cache = std::make_shared<detail::CacheStore>(cacheRoot);
+            result.cache->CreateFolders();
+            auto scan = result.cache->Scan(level, verifyConcurrency, statePtr->cancelled);
+            result.verified = scan.verified;
+            result.removed = scan.removed;
+            result.cache->Replace(std::move(scan.keys));
+        }
+        return std::make_shared<Result>(std::move(result));
+    };
+    state_->background.Run([statePtr, op, work]() {
+        std::string error;
+        std::shared_ptr<Result> result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Engine::MainThread::Post([statePtr, op, error, result] {
+            if (!statePtr->valid || op->IsDone()) return;
+            statePtr->initializing = false;
+            if (!error.empty()) {
+                OperationAccess::Fail(*op, "Cannot initialise the package " + statePtr->name + ": " + error);
+                return;
+            }
+            statePtr->builtin = result->builtin;
+            statePtr->cache = result->cache;
+            statePtr->initialized = true;
+            op->verified_ = result->verified;
+            op->removed_ = result->removed;
+            OperationAccess::Succeed(*op);
+        });
+    });
+    return op;
+}
+
+std::shared_ptr<RequestPackageVersionOperation> ResourcePackage::RequestPackageVersionAsync(bool appendTimeTicks,
+                                                                                           int timeoutSeconds) {
+    auto& state = *state_;
+    RequireInitialized(state);
+    auto op = std::shared_ptr<RequestPackageVersionOperation>(new RequestPackageVersionOperation());
+    state.Track(op);
+    OperationAccess::SetProcessing(*op);
+    const std::string fileName = VersionFile::FileName(state.name);
+    auto apply = [](std::string version, RequestPackageVersionOperation& done) {
+        done.version_ = std::move(version);
+        OperationAccess::Succeed(done);
+    };
+    if (state.mode == PlayMode::Offline) {
+        auto builtin = state.builtin;
+        RunAsync(state_, op, [builtin, fileName]() -> std::string {
+            if (!builtin->version)
+                throw std::runtime_error(builtin->root + "/" + fileName + ": no built-in version file");
+            return *builtin->version;
+        }, apply);
+        return op;
+    }
+    std::vector<std::string> urls = state.cacheParameters.remoteServices->GetRemoteUrls(fileName);
+    if (appendTimeTicks)
+        for (auto& url : urls) url = WithTimeValue(url);
+    auto transfer = state.Transfer();
+    RunAsync(state_, op, [urls, transfer, timeoutSeconds, fileName]() -> std::string {
+        auto fetched = detail::FetchFirst(urls, MaxVersionFileBytes, timeoutSeconds, transfer);
+        if (!fetched.ok) throw std::runtime_error("cannot download " + fileName + ": " + fetched.error);
+        try {
+            return VersionFile::Parse(fetched.body, fetched.url);
+        } catch (const VersionFileError& e) {
+            throw std::runtime_error(e.what());
+        }
+    }, apply);
+    return op;
+}
+
+std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManifestAsync(const std::string& packageVersion,
+                                                                                       int timeoutSeconds) {
+    auto& state = *state_;
+    RequireInitialized(state);
+    auto op = std::shared_ptr<LoadPackageManifestOperation>(new LoadPackageManifestOperation());
+    state.Track(op);
+    OperationAccess::SetProcessing(*op);
+
+    ManifestRequest request;
+    request.name = state.name;
+    request.version = packageVersion;
+    request.builtin = state.builtin;
+    request.cache = state.cache;
+    request.timeoutSeconds = timeoutSeconds;
+    request.transfer = state.Transfer();
+    const bool validVersion = VersionFile::IsValidVersion(packageVersion);
+    if (validVersion && state.mode == PlayMode::Host) {
+        auto& remote = *state.cacheParameters.remoteServices;
+        request.manifestUrls = remote.GetRemoteUrls(PackageManifest::ManifestFileName(state.name));
+        request.signatureUrls = remote.GetRemoteUrls(PackageManifest::SignatureFileName(state.name));
+    }
+    auto statePtr = state_;
+    RunAsync(state_, op, [request, validVersion]() -> std::shared_ptr<const PackageManifest> {
+        if (!validVersion)
+            throw std::runtime_error("invalid package version \"" + request.version.substr(0, 64) +
+                                     "\" (1 to 64 letters, digits, '.', '_' or '-')");
+        return detail::LoadManifest(request);
+    }, [statePtr](std::shared_ptr<const PackageManifest> manifest, LoadPackageManifestOperation& done) {
+        statePtr->active = std::move(manifest);
+        OperationAccess::Succeed(done);
+    });
+    return op;
+}
+
+std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int maxConcurrency, int retryCount) {
+    auto& state = *state_;
+    RequireInitialized(state);
+    if (!state.active) throw Engine::InvalidOperationError("The package " + state.name + " has no active manifest.");
+    if (state.mode != PlayMode::Host)
+        throw Engine::InvalidOperationError("The package " + state.name + " is in offline play mode and cannot download.");
+    if (maxConcurrency < 1) throw Engine::ArgumentError("The concurrency must be at least 1.", "maxConcurrency");
+    if (retryCount < 0) throw Engine::ArgumentError("The retry count must not be negative.", "retryCount");
+
+    std::vector<ManifestEntry> needed;
+    std::unordered_set<std::string> seen;  // two addresses with the same content: one file
+    int64_t bytes = 0;
+    for (const auto& entry : state.active->Entries()) {
+        const std::string key = entry.CacheKey();
+        if (state.builtin->pathByKey.count(key) || state.cache->Has(key) || !seen.insert(key).second) continue;
+        needed.push_back(entry);
+        bytes += static_cast<int64_t>(entry.size);
+    }
+    auto downloader = std::shared_ptr<ResourceDownloader>(new ResourceDownloader());
+    downloader->self_ = downloader;
+    downloader->totalCount_ = static_cast<int32_t>(needed.size());
+    downloader->totalBytes_ = bytes;
+    downloader->files_ = needed;
+    downloader->job_ = std::make_shared<detail::DownloadJob>(state_, std::move(needed), maxConcurrency, retryCount);
+    state.jobs.push_back(downloader->job_);
+    std::erase_if(state.jobs, [](const std::weak_ptr<detail::DownloadJob>& w) { return w.expired(); });
+    state.Track(downloader);
+    return downloader;
+}
+
+bool ResourcePackage::IsAssetAvailable(std::string_view address) const {
+    const auto& state = *state_;
+    if (!state.valid || !state.active) return false;
+    const ManifestEntry* entry = state.active->Find(address);
+    if (!entry) return false;
+    const std::string key = entry->CacheKey();
+    return state.builtin->pathByKey.count(key) || (state.cache && state.cache->Has(key));
+}
+
+namespace {
+
+// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise.
+std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEntry& entry, std::string& error) {
+    const std::string key = entry.CacheKey();
+    std::string path;
+    const bool fromCache = state.cache && state.cache->Has(key);
+    if (fromCache) {
+        path = state.cache->FilePath(key);
+    } else if (auto it = state.builtin->pathByKey.find(key); it != state.builtin->pathByKey.end()) {
+        path = it->second;
+    } else {
+        error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes;
+    try {
+        bytes = detail::ReadFileIfExists(path, entry.size);
+    } catch (const std::exception& e) {
+        error = entry.address + ": " + e.what();
+    }
+    if (bytes && bytes->size() == entry.size && detail::Sha256::OfBytes(*bytes) == entry.sha256) return bytes;
+    if (error.empty())
+        error = entry.address + ": " + path + (bytes ? " does not match the manifest (size or SHA-256)" : " is missing");
+    if (fromCache) {  // a damaged cache entry goes, so the next downloader fetches it again
+        ::unlink(path.c_str());
+        state.cache->Remove(key);
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::string& address, AssetKind kind, int depth,
+                                        std::string& error) {
+    const ManifestEntry* entry = state.active->Find(address);
+    if (!entry) {
+        error = address + ": no such asset in " + state.name + " version " + state.active->Version();
+        return nullptr;
+    }
+    auto bytes = ReadEntry(state, *entry, error);
+    if (!bytes) return nullptr;
+    if (kind == AssetKind::RawBytes)
+        return std::make_shared<RawBytesAsset>(address, std::vector<unsigned char>(bytes->begin(), bytes->end()));
+    try {
+        return detail::ParseTypedAsset(address, *bytes, [&state, depth](const std::string& ref, AssetKind refKind) {
+            if (depth >= MaxReferenceDepth) return std::shared_ptr<const Asset>();
+            std::string ignored;
+            auto asset = LoadObject(state, ref, refKind, depth + 1, ignored);
+            return asset && asset->Kind() == refKind ? asset : nullptr;
+        });
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(std::string_view address, AssetKind kind) {
+    auto& state = *state_;
+    RequireInitialized(state);
+    if (!state.active) throw Engine::InvalidOperationError("The package " + state.name + " has no active manifest.");
+    std::string error;
+    const std::string text(address);
+    auto asset = LoadObject(state, text, kind, 0, error);
+    if (!asset) return std::make_shared<AssetHandle>(text, error);
+    return std::make_shared<AssetHandle>(text, std::move(asset));
+}
+
+}  // namespace Assets

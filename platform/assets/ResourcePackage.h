@@ -1,0 +1,104 @@
+#pragma once
+// ResourcePackage: one versioned resource package (for example "GameRes"), created by
+// AssetPackageManager::CreatePackage and held through std::shared_ptr.
+//
+// Lifecycle, each step an awaitable operation except the last two:
+//   1. InitializeAsync(parameters)          built-in package; in host mode also the cache
+//   2. RequestPackageVersionAsync(...)      the version text (remote in host mode)
+//   3. LoadPackageManifestAsync(version)    that version's signed manifest becomes active
+//   4. CreateResourceDownloader(8, 3)       files the active manifest needs and the device lacks
+//   5. LoadAssetSync<T>(address)            synchronous loads from the built-in package or cache
+//
+// Main thread only, except that the operations do their I/O on threads of their own. Calls out
+// of order (a version request before initialisation succeeded, a load without an active
+// manifest) throw Engine::InvalidOperationError. After AssetPackageManager::Destroy the package
+// is invalid (IsValid false): its transfers are stopped, waiting operations fail, and every
+// call but the read accessors throws.
+//
+// Integrity: nothing is written outside the cache folder (inside the data folder); file names
+// and versions from the network are validated before they become paths; a downloaded file enters
+// the cache only after its size and SHA-256 match the signed manifest.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/assets/Asset.h"
+#include "platform/assets/AssetHandle.h"
+#include "platform/assets/InitializePackageOperation.h"
+#include "platform/assets/LoadPackageManifestOperation.h"
+#include "platform/assets/PackageManifest.h"
+#include "platform/assets/PlayModeParameters.h"
+#include "platform/assets/RequestPackageVersionOperation.h"
+#include "platform/assets/ResourceDownloader.h"
+
+namespace Assets {
+
+namespace detail {
+struct PackageState;
+}
+
+class ResourcePackage final : public std::enable_shared_from_this<ResourcePackage> {
+public:
+    ~ResourcePackage();
+    ResourcePackage(const ResourcePackage&) = delete;
+    ResourcePackage& operator=(const ResourcePackage&) = delete;
+
+    const std::string& PackageName() const;
+    // False once the package manager was destroyed (or the package dropped).
+    bool IsValid() const;
+    PlayMode GetPlayMode() const;
+    // True once an initialisation has succeeded.
+    bool IsInitialized() const;
+
+    // Starts the initialisation. May be called again after a failure; throws
+    // Engine::InvalidOperationError while one is running or after one succeeded, and
+    // Engine::ArgumentError for host mode without remote services.
+    std::shared_ptr<InitializePackageOperation> InitializeAsync(const InitializeParameters& parameters);
+
+    // The version text. Host mode: downloads "<package>.version" from the remote addresses in
+    // order, with "?t=<milliseconds since 1970>" appended when `appendTimeTicks` (so CDN caches
+    // are bypassed); the whole request, all addresses together, is limited to `timeoutSeconds`
+    // (0: no limit). Offline mode: the built-in version.
+    std::shared_ptr<RequestPackageVersionOperation> RequestPackageVersionAsync(bool appendTimeTicks = true,
+                                                                               int timeoutSeconds = 60);
+
+    // Loads and activates the manifest of `packageVersion`: from the cache, else the built-in
+    // package, else (host mode) downloaded within `timeoutSeconds` (0: no limit).
+    std::shared_ptr<LoadPackageManifestOperation> LoadPackageManifestAsync(const std::string& packageVersion,
+                                                                           int timeoutSeconds = 60);
+
+    // The version of the active manifest, or "" before a manifest load succeeded.
+    std::string GetPackageVersion() const;
+    // The active manifest, or null.
+    std::shared_ptr<const PackageManifest> ActiveManifest() const;
+
+    // A downloader for every file of the active manifest that neither the built-in package nor the
+    // cache holds. `maxConcurrency` files at once (at least 1), each retried up to `retryCount`
+    // times. Throws Engine::InvalidOperationError without an active manifest or in offline mode.
+    std::shared_ptr<ResourceDownloader> CreateResourceDownloader(int maxConcurrency, int retryCount);
+
+    // True when the active manifest lists the address and its file is on the device.
+    bool IsAssetAvailable(std::string_view address) const;
+
+    // Synchronous load of `address` as `kind`. Never returns null: a failed handle (IsValid false,
+    // Error naming the address) comes back for an unknown address, a file not downloaded, a file
+    // whose size or SHA-256 does not match the manifest (a corrupt cache entry is deleted), or a
+    // typed file that does not parse. Blocks the calling frame for the read.
+    std::shared_ptr<AssetHandle> LoadAssetSync(std::string_view address, AssetKind kind);
+    template <class T>
+    std::shared_ptr<AssetHandle> LoadAssetSync(std::string_view address) {
+        static_assert(std::is_base_of_v<Asset, T>, "LoadAssetSync<T> needs an asset kind such as RawBytesAsset");
+        return LoadAssetSync(address, T::StaticKind);
+    }
+
+private:
+    friend class AssetPackageManager;
+    explicit ResourcePackage(std::string name);
+    void Invalidate();
+
+    std::shared_ptr<detail::PackageState> state_;
+};
+
+}  // namespace Assets

@@ -1,0 +1,157 @@
+#include "platform/assets/detail/CacheStore.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/assets/detail/Sha256.h"
+
+namespace Assets::detail {
+
+namespace fs = std::filesystem;
+
+void CacheStore::CreateFolders() const {
+    for (const auto& dir : {FilesDir(), TempDir(), root_ + "/manifests"}) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) throw std::runtime_error(dir + ": cannot create the cache folder: " + ec.message());
+    }
+}
+
+bool CacheStore::ParseKey(std::string_view name, std::string_view* sha256, uint64_t* size) {
+    if (name.size() < 66 || name[64] != '_' || !IsLowerHex(name.substr(0, 64), 64)) return false;
+    auto digits = name.substr(65);
+    if (digits.empty() || digits.size() > 15 || (digits.size() > 1 && digits[0] == '0')) return false;
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (sha256) *sha256 = name.substr(0, 64);
+    if (size) *size = value;
+    return true;
+}
+
+void CacheStore::CleanTemp() const {
+    const std::string dir = TempDir();
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) return;
+    const int dirFd = ::dirfd(handle);
+    const time_t now = ::time(nullptr);
+    while (dirent* entry = ::readdir(handle)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        uint64_t size = 0;
+        struct stat st {};
+        const bool isPart = name.size() > 5 && name.substr(name.size() - 5) == ".part" &&
+                            ParseKey(name.substr(0, name.size() - 5), nullptr, &size);
+        const bool statted = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        // A partial download is kept for resuming unless it cannot be one, or nobody resumed it
+        // for two weeks (its version is long gone).
+        const bool keep = isPart && statted && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= size &&
+                          now - st.st_mtime < PartMaxAgeSeconds;
+        if (!keep) ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(handle);
+}
+
+ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const {
+    CleanTemp();
+    ScanResult result;
+    const std::string dir = FilesDir();
+    DIR* handle = ::opendir(dir.c_str());
+    if (!handle) {
+        if (errno == ENOENT) return result;
+        throw std::runtime_error(dir + ": cannot read the cache folder: " + std::strerror(errno));
+    }
+    const int dirFd = ::dirfd(handle);
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(handle)) {
+        std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (!ParseKey(name, nullptr, nullptr)) {
+            ::unlinkat(dirFd, entry->d_name, 0);  // not ours: a stray file in the cache folder
+            ++result.removed;
+            continue;
+        }
+        names.emplace_back(name);
+    }
+
+    // One check per entry: the size its name records (one stat), and at the highest level the
+    // hash too. Up to maxConcurrency at once; the lowest level gives each thread at least a
+    // few thousand entries, since a stat costs about as much as handing it to a thread.
+    std::vector<signed char> good(names.size(), -1);  // -1: not checked (cancelled)
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; !cancel.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < names.size();) {
+            std::string_view sha;
+            uint64_t size = 0;
+            ParseKey(names[i], &sha, &size);
+            struct stat st {};
+            bool ok = ::fstatat(dirFd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                      static_cast<uint64_t>(st.st_size) == size;
+            if (ok && level == FileVerifyLevel::High) {
+                try {
+                    ok = Sha256::OfFile(dir + "/" + names[i]) == sha;
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+            }
+            good[i] = ok ? 1 : 0;
+        }
+    };
+    const size_t perThread = level == FileVerifyLevel::High ? 1 : 4000;
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::clamp<size_t>(std::min({static_cast<size_t>(std::max(1, maxConcurrency)), hardware,
+                                                        names.size() / perThread}),
+                                              1, 1024);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (good[i] < 0) continue;  // not checked: left out of the index, kept on disk
+        if (good[i] == 1) {
+            result.keys.insert(std::move(names[i]));
+        } else {
+            ::unlinkat(dirFd, names[i].c_str(), 0);
+            ++result.removed;
+        }
+    }
+    ::closedir(handle);
+    result.verified = static_cast<int64_t>(result.keys.size());
+    return result;
+}
+
+bool CacheStore::Has(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return keys_.count(key) != 0;
+}
+
+void CacheStore::Add(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    keys_.insert(key);
+}
+
+void CacheStore::Remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    keys_.erase(key);
+}
+
+void CacheStore::Replace(std::unordered_set<std::string> keys) {
+    std::lock_guard lock(mutex_);
+    keys_ = std::move(keys);
+}
+
+}  // namespace Assets::detail

@@ -1,0 +1,30 @@
+#include "platform/assets/detail/ContentRange.h"
+
+namespace Assets::detail {
+
+bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total) {
+    if (text.substr(0, 6) != "bytes ") return false;
+    text.remove_prefix(6);
+    auto number = [&](uint64_t& out) {
+        if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+        out = 0;
+        while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+            if (out > (UINT64_MAX - 9) / 10) return false;
+            out = out * 10 + static_cast<uint64_t>(text.front() - '0');
+            text.remove_prefix(1);
+        }
+        return true;
+    };
+    uint64_t end = 0;
+    if (!number(start) || text.empty() || text.front() != '-') return false;
+    text.remove_prefix(1);
+    if (!number(end) || end < start || text.empty() || text.front() != '/') return false;
+    text.remove_prefix(1);
+    if (text == "*") {
+        total = 0;
+        return true;
+    }
+    return number(total) && text.empty() && end < total;
+}
+
+}  // namespace Assets::detail

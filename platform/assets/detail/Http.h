@@ -1,0 +1,63 @@
+#pragma once
+// The package manager's own transfer layer on libcurl: one easy handle per worker thread,
+// blocking transfers that stop when a cancel flag is raised. Internal to platform/assets.
+//
+// Errors are texts that name the address ("<url>: HTTP 404", "<url>: timed out ...").
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Assets::detail {
+
+// Once per process, before any transfer (thread-safe).
+void EnsureCurl();
+
+struct TransferSettings {
+    int connectTimeoutSeconds = 15;
+    int stallTimeoutSeconds = 30;
+    // Either flag raised stops the transfer within about a second.
+    const std::atomic<bool>* cancelA = nullptr;
+    const std::atomic<bool>* cancelB = nullptr;
+    bool Cancelled() const {
+        return (cancelA && cancelA->load(std::memory_order_relaxed)) ||
+               (cancelB && cancelB->load(std::memory_order_relaxed));
+    }
+};
+
+// One reusable easy handle (keeps its connection alive between files).
+class CurlEasy final {
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+    CURL* get() const { return handle_; }
+    // Resets the handle and sets the options every transfer shares.
+    void Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds);
+    char* ErrorBuffer() { return error_; }
+    // "<url>: <reason>" for a failed perform.
+    std::string Describe(CURLcode code, const std::string& url, const TransferSettings& settings) const;
+
+private:
+    CURL* handle_;
+    char error_[CURL_ERROR_SIZE];
+};
+
+struct FetchResult {
+    bool ok = false;
+    std::string body;
+    std::string url;    // the address that answered
+    std::string error;  // every address's failure, "; "-separated
+};
+
+// Downloads the first address that answers 2xx (or a file:// address that exists), trying them in
+// order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail.
+FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
+                       const TransferSettings& settings);
+
+}  // namespace Assets::detail

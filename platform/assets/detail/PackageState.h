@@ -1,0 +1,91 @@
+#pragma once
+// Everything a ResourcePackage owns, shared with its worker threads. Fields marked "main" are
+// touched on the main thread only; the rest are immutable after initialisation or synchronised.
+// Internal to platform/assets.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/assets/PackageManifest.h"
+#include "platform/assets/PackageOperation.h"
+#include "platform/assets/PlayModeParameters.h"
+#include "platform/assets/detail/CacheStore.h"
+#include "platform/assets/detail/Http.h"
+
+namespace Assets::detail {
+
+struct DownloadJob;
+
+// Completes operations on behalf of the package (PackageOperation's completion is protected).
+struct OperationAccess {
+    static void SetProcessing(PackageOperation& op) { op.SetProcessing(); }
+    static void Succeed(PackageOperation& op) { op.Succeed(); }
+    static void Fail(PackageOperation& op, std::string error) { op.Fail(std::move(error)); }
+};
+
+// The built-in copy of one version, read at initialisation and immutable afterwards.
+struct BuiltinPackage {
+    std::string root;
+    std::string publicKey;  // PEM
+    std::optional<std::string> version;
+    std::shared_ptr<const PackageManifest> manifest;
+    std::unordered_map<std::string, std::string> pathByKey;  // cache key -> file path
+};
+
+// Threads for one-shot background work (initialisation, version and manifest requests), joined
+// when the package is invalidated so no worker outlives the data it reads.
+class BackgroundThreads final {
+public:
+    void Run(std::function<void()> work);
+    void JoinAll();
+    ~BackgroundThreads() { JoinAll(); }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
+
+struct PackageState {
+    explicit PackageState(std::string packageName) : name(std::move(packageName)) {}
+
+    const std::string name;
+    std::atomic<bool> valid{true};      // false after Invalidate
+    std::atomic<bool> cancelled{false}; // stops every transfer and scan of the package
+
+    // main
+    bool initializing = false;
+    bool initialized = false;
+    PlayMode mode = PlayMode::Offline;
+    CacheFileSystemParameters cacheParameters;
+    std::shared_ptr<const BuiltinPackage> builtin;  // set by a successful initialisation
+    std::shared_ptr<CacheStore> cache;              // host mode only
+    std::shared_ptr<const PackageManifest> active;
+    std::vector<std::weak_ptr<PackageOperation>> pending;
+    std::vector<std::weak_ptr<DownloadJob>> jobs;
+
+    BackgroundThreads background;
+
+    TransferSettings Transfer() const {
+        TransferSettings settings;
+        settings.connectTimeoutSeconds = cacheParameters.connectTimeoutSeconds;
+        settings.stallTimeoutSeconds = cacheParameters.stallTimeoutSeconds;
+        settings.cancelA = &cancelled;
+        return settings;
+    }
+    // main: remembers an operation so Invalidate can fail it.
+    void Track(const std::shared_ptr<PackageOperation>& op);
+    // main: stops everything and fails what is still waiting.
+    void Invalidate();
+};
+
+}  // namespace Assets::detail

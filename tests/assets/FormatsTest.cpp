@@ -1,0 +1,165 @@
+// Version file, manifest and signature readers: what they accept, and that every rejection names
+// the source and the reason.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/PackageManifest.h"
+#include "platform/assets/VersionFile.h"
+#include "tests/assets/TestSupport.h"
+
+using Assets::ManifestError;
+using Assets::PackageManifest;
+using Assets::VersionFile;
+using testing::HasSubstr;
+
+namespace {
+
+const std::string Hash(64, 'a');
+
+std::string Manifest(const std::string& version, const std::string& fileName, const std::string& extra = "") {
+    return R"({"format": 1, "package": "GameRes", "version": ")" + version +
+           R"(", "assets": [{"address": "Assets/GameRes/a.txt", "file": ")" + fileName + R"(", "size": 3, "sha256": ")" +
+           Hash + "\"}" + extra + "]}";
+}
+
+}  // namespace
+
+TEST(VersionFileTest, AcceptsVersionsWithSurroundingWhiteSpace) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string version;
+    } cases[] = {
+        {"plain", "v1", "v1"},
+        {"trailing line break", "2024.06.01-2\n", "2024.06.01-2"},
+        {"crlf and spaces", "  build_7\r\n", "build_7"},
+        {"byte-order mark", "\xEF\xBB\xBFv3", "v3"},
+        {"64 characters", std::string(64, 'x'), std::string(64, 'x')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VersionFile::Parse(c.bytes, "src"), c.version) << c.label;
+}
+
+TEST(VersionFileTest, RejectsVersionsThatCouldBecomeUnsafePaths) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"white space only", " \n"},
+        {"parent folder", ".."},
+        {"current folder", "."},
+        {"slash", "v1/../../x"},
+        {"backslash", "v1\\x"},
+        {"inner space", "v 1"},
+        {"NUL", std::string("v1\0x", 4)},
+        {"too long", std::string(65, 'x')},
+        {"two lines", "v1\nv2"},
+        {"non-ASCII", "v\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        try {
+            VersionFile::Parse(c.bytes, "http://cdn/GameRes.version");
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const Assets::VersionFileError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("http://cdn/GameRes.version")) << c.label;
+        }
+    }
+}
+
+TEST(PackageManifestTest, RoundTripsThroughItsJsonForm) {
+    PackageManifest original("GameRes", "v2",
+                             {{"Assets/GameRes/hotfix/hotfix_list.txt", Hash + ".txt", 12, Hash},
+                              {"Assets/GameRes/\"quoted\"\\name\n.bin", std::string(64, 'b'), 0, std::string(64, 'b')}});
+    auto parsed = PackageManifest::Parse(original.ToJson(), "m");
+    EXPECT_EQ(parsed.PackageName(), "GameRes");
+    EXPECT_EQ(parsed.Version(), "v2");
+    EXPECT_EQ(parsed.Entries(), original.Entries());
+    ASSERT_NE(parsed.Find("Assets/GameRes/hotfix/hotfix_list.txt"), nullptr);
+    EXPECT_EQ(parsed.Find("assets/gameres/hotfix/hotfix_list.txt"), nullptr) << "addresses are case-sensitive";
+    EXPECT_EQ(parsed.TotalBytes(), 12u);
+}
+
+TEST(PackageManifestTest, RejectsEntriesThatWouldEscapeTheCacheOrAreMalformed) {
+    struct Case {
+        const char* label;
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {"parent segment in file", Manifest("v1", "../../etc/passwd"), "unsafe file name"},
+        {"bare parent", Manifest("v1", ".."), "unsafe file name"},
+        {"absolute file", Manifest("v1", "/tmp/x"), "unsafe file name"},
+        {"nested file", Manifest("v1", "sub/x.bin"), "unsafe file name"},
+        {"backslash file", Manifest("v1", "..\\\\x"), "unsafe file name"},
+        {"empty file", Manifest("v1", ""), "unsafe file name"},
+        {"drive letter", Manifest("v1", "C:x"), "unsafe file name"},
+        {"version with separator", Manifest("v1/../..", "x.bin"), "invalid version"},
+        {"version parent", Manifest("..", "x.bin"), "invalid version"},
+        {"empty version", Manifest("", "x.bin"), "invalid version"},
+        {"duplicate address",
+         Manifest("v1", "x.bin", R"(, {"address": "Assets/GameRes/a.txt", "file": "y", "size": 1, "sha256": ")" + Hash + "\"}"),
+         "duplicate address"},
+        {"upper-case hash", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"a","file":"f","size":1,"sha256":")" +
+                                std::string(64, 'A') + "\"}]}",
+         "sha256"},
+        {"short hash", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"a","file":"f","size":1,"sha256":"abc"}]})",
+         "sha256"},
+        {"negative size", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"a","file":"f","size":-1,"sha256":")" + Hash + "\"}]}",
+         "size"},
+        {"size as text", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"a","file":"f","size":"1","sha256":")" + Hash + "\"}]}",
+         "size"},
+        {"huge size", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"a","file":"f","size":18446744073709551615,"sha256":")" + Hash + "\"}]}",
+         "size too large"},
+        {"empty address", R"({"format":1,"package":"GameRes","version":"v1","assets":[{"address":"","file":"f","size":1,"sha256":")" + Hash + "\"}]}",
+         "address"},
+        {"unknown format", R"({"format":2,"package":"GameRes","version":"v1","assets":[]})", "format"},
+        {"assets not an array", R"({"format":1,"package":"GameRes","version":"v1","assets":{}})", "assets"},
+        {"not an object", "[1,2]", "not an object"},
+        {"truncated", Manifest("v1", "x.bin").substr(0, 40), ""},
+        {"not JSON", "\x01\x02garbage", ""},
+        {"invalid UTF-8", "{\"format\":1,\"package\":\"G\xff\"}", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            PackageManifest::Parse(c.json, "cdn/v1/GameRes.manifest.json");
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const ManifestError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("cdn/v1/GameRes.manifest.json")) << c.label;
+            EXPECT_THAT(e.what(), HasSubstr(c.reason)) << c.label;
+        }
+    }
+}
+
+TEST(ManifestSignatureTest, VerifiesOnlyTheExactBytesUnderTheRightKey) {
+    const auto& keys = AssetsTest::TestKeys();
+    const auto other = Assets::ManifestSignature::GenerateKeyPair();
+    const std::string message = Manifest("v1", "x.bin");
+    const std::string signature = Assets::ManifestSignature::Sign(message, keys.privatePem);
+    std::string reason;
+    EXPECT_TRUE(Assets::ManifestSignature::Verify(message, signature, keys.publicPem, &reason)) << reason;
+
+    std::string tamperedMessage = message;
+    tamperedMessage[10] ^= 1;
+    std::string tamperedSignature = signature;
+    tamperedSignature[5] = tamperedSignature[5] == '0' ? '1' : '0';
+    struct Case {
+        const char* label;
+        std::string message, signature, key;
+        const char* reason;
+    } cases[] = {
+        {"one byte of the manifest changed", tamperedMessage, signature, keys.publicPem, "does not match"},
+        {"one digit of the signature changed", message, tamperedSignature, keys.publicPem, "does not match"},
+        {"another key", message, signature, other.publicPem, "does not match"},
+        {"signature too short", message, signature.substr(0, 100), keys.publicPem, "malformed"},
+        {"signature not hex", message, std::string(128, 'z'), keys.publicPem, "malformed"},
+        {"garbage key", message, signature, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", "public key"},
+        {"private key given as public", message, signature, keys.privatePem, "public key"},
+        {"empty key", message, signature, "", "public key"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(Assets::ManifestSignature::Verify(c.message, c.signature, c.key, &why)) << c.label;
+        EXPECT_THAT(why, HasSubstr(c.reason)) << c.label;
+    }
+}

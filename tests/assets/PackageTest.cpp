@@ -1,0 +1,380 @@
+// The package lifecycle without a server: offline mode, host mode over file:// roots, cache
+// verification, manifests from the cache, misuse, and destroying the manager.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "platform/assets/RawBytesAsset.h"
+#include "platform/engine/Errors.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/MainThread.h"
+#include "tests/assets/PackageFixture.h"
+
+using namespace AssetsTest;
+using Assets::OperationStatus;
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LoadText(Assets::ResourcePackage& package, const std::string& address) {
+    auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(address);
+    if (!handle->IsValid()) return "<failed: " + handle->Error() + ">";
+    return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
+}
+
+const Files V1 = {{"Assets/GameRes/hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"},
+                  {"Assets/GameRes/config/a.json", "{\"a\": 1}"},
+                  {"Assets/GameRes/big.bin", std::string(200000, 'x')}};
+const Files V2 = {{"Assets/GameRes/hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"},  // unchanged
+                  {"Assets/GameRes/config/a.json", "{\"a\": 2}"},                  // changed
+                  {"Assets/GameRes/big.bin", std::string(200000, 'x')},           // unchanged
+                  {"Assets/GameRes/new.txt", "new in v2"}};                       // added
+
+class OfflinePackageTest : public PackageFixture {};
+class HostPackageTest : public PackageFixture {};
+
+}  // namespace
+
+TEST_F(OfflinePackageTest, ServesTheBuiltinVersion) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    auto init = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
+    EXPECT_EQ(package->GetPlayMode(), Assets::PlayMode::Offline);
+
+    auto version = Await(package->RequestPackageVersionAsync(false, 60));
+    ASSERT_EQ(version->Status(), OperationStatus::Succeeded) << version->Error();
+    EXPECT_EQ(version->PackageVersion(), "v1");
+    EXPECT_EQ(package->GetPackageVersion(), "") << "no manifest is active before the load";
+
+    auto manifest = Await(package->LoadPackageManifestAsync("v1", 60));
+    ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
+    EXPECT_EQ(package->GetPackageVersion(), "v1");
+    EXPECT_EQ(LoadText(*package, "Assets/GameRes/hotfix/hotfix_list.txt"), "Game.Hotfix.dll\n");
+    EXPECT_TRUE(package->IsAssetAvailable("Assets/GameRes/config/a.json"));
+
+    auto missing = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/hotfix/nope.txt");
+    EXPECT_FALSE(missing->IsValid());
+    EXPECT_EQ(missing->Status(), OperationStatus::Failed);
+    EXPECT_THAT(missing->Error(), HasSubstr("Assets/GameRes/hotfix/nope.txt"));
+
+    auto other = Await(package->LoadPackageManifestAsync("v2", 60));
+    EXPECT_EQ(other->Status(), OperationStatus::Failed);
+    EXPECT_THAT(other->Error(), HasSubstr("not in the built-in package"));
+    EXPECT_EQ(package->GetPackageVersion(), "v1") << "a failed load keeps the active manifest";
+    EXPECT_THROW(package->CreateResourceDownloader(8, 3), Engine::InvalidOperationError);
+}
+
+TEST_F(OfflinePackageTest, HandleReleaseDropsTheAsset) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    Await(package->LoadPackageManifestAsync("v1", 60));
+    auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/config/a.json");
+    ASSERT_TRUE(handle->IsValid());
+    std::weak_ptr<const Assets::Asset> asset = handle->AssetObject();
+    handle->Release();
+    EXPECT_FALSE(handle->IsValid());
+    EXPECT_EQ(handle->Status(), OperationStatus::Succeeded);
+    EXPECT_EQ(handle->AssetObject(), nullptr);
+    EXPECT_TRUE(asset.expired());
+}
+
+TEST_F(OfflinePackageTest, InitialisationFailsWithAClearError) {
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path& builtin)> damage;
+        const char* message;
+    } cases[] = {
+        {"missing public key", [](const fs::path& b) { fs::remove(b / "GameRes.pub"); }, "GameRes.pub: the package's public key is missing"},
+        {"tampered built-in manifest",
+         [](const fs::path& b) {
+             auto text = ReadText(b / "v1/GameRes.manifest.json");
+             text[text.find("\"a\": 1") == std::string::npos ? 20 : text.find("200000")] = '3';
+             WriteText(b / "v1/GameRes.manifest.json", text);
+         },
+         "signature check failed"},
+        {"missing signature", [](const fs::path& b) { fs::remove(b / "v1/GameRes.manifest.json.sig"); }, "signature is missing"},
+        {"invalid built-in version", [](const fs::path& b) { WriteText(b / "GameRes.version", "../v1\n"); }, "invalid version"},
+        {"built-in version without folder", [](const fs::path& b) { WriteText(b / "GameRes.version", "v9\n"); },
+         "v9/GameRes.manifest.json: the built-in manifest is missing"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(streamingAssets);
+        WriteBuiltin(streamingAssets, "v1", V1);
+        c.damage(streamingAssets / "GameRes");
+        Restart();
+        auto init = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+        EXPECT_EQ(init->Status(), OperationStatus::Failed) << c.label;
+        EXPECT_THAT(init->Error(), HasSubstr(c.message)) << c.label;
+        EXPECT_FALSE(package->IsInitialized()) << c.label;
+    }
+}
+
+TEST_F(OfflinePackageTest, CallsOutOfOrderThrow) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    EXPECT_THROW(package->RequestPackageVersionAsync(), Engine::InvalidOperationError);
+    EXPECT_THROW(package->LoadPackageManifestAsync("v1"), Engine::InvalidOperationError);
+    EXPECT_THROW(package->InitializeAsync(Assets::InitializeParameters::Host({}, {})), Engine::ArgumentError);
+    EXPECT_THROW(Assets::AssetPackageManager::CreatePackage("GameRes"), Engine::InvalidOperationError);
+    EXPECT_THROW(Assets::AssetPackageManager::CreatePackage("../x"), Engine::ArgumentError);
+    auto init = package->InitializeAsync(Assets::InitializeParameters::Offline());
+    EXPECT_THROW(package->InitializeAsync(Assets::InitializeParameters::Offline()), Engine::InvalidOperationError);
+    Await(init);
+    EXPECT_THROW(package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/config/a.json"),
+                 Engine::InvalidOperationError);
+    EXPECT_THROW(package->CreateResourceDownloader(8, 3), Engine::InvalidOperationError);
+    auto invalid = Await(package->LoadPackageManifestAsync("v1/../../x", 60));
+    EXPECT_EQ(invalid->Status(), OperationStatus::Failed);
+    EXPECT_THAT(invalid->Error(), HasSubstr("invalid package version"));
+}
+
+TEST_F(OfflinePackageTest, DestroyFailsWaitingOperationsAndInvalidatesThePackage) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    auto init = package->InitializeAsync(Assets::InitializeParameters::Offline());
+    auto kept = package;
+    Assets::AssetPackageManager::Destroy();
+    EXPECT_TRUE(init->IsDone());
+    EXPECT_EQ(init->Status(), OperationStatus::Failed);
+    EXPECT_EQ(init->Error(), "The package manager was destroyed.");
+    EXPECT_FALSE(kept->IsValid());
+    EXPECT_FALSE(Assets::AssetPackageManager::IsInitialized());
+    EXPECT_THROW(kept->RequestPackageVersionAsync(), Engine::InvalidOperationError);
+    Engine::FrameLoop::Step(3);  // the late worker result must not revive anything
+    EXPECT_EQ(init->Status(), OperationStatus::Failed);
+    EXPECT_FALSE(kept->IsInitialized());
+    Assets::AssetPackageManager::Initialize();
+}
+
+TEST_F(HostPackageTest, DownloadsExactlyWhatIsMissingAndLoadsIt) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    WriteVersion(cdn, "v2", V2, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    auto init = Await(package->InitializeAsync(HostParameters(remote)));
+    ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
+
+    auto version = Await(package->RequestPackageVersionAsync(false, 60));
+    ASSERT_EQ(version->Status(), OperationStatus::Succeeded) << version->Error();
+    ASSERT_EQ(version->PackageVersion(), "v2");
+    remote->SetVersion("v2");
+    auto manifest = Await(package->LoadPackageManifestAsync("v2", 60));
+    ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
+
+    auto downloader = package->CreateResourceDownloader(4, 1);
+    std::set<std::string> addresses;
+    for (const auto& f : downloader->Files()) addresses.insert(f.address);
+    EXPECT_EQ(addresses, (std::set<std::string>{"Assets/GameRes/config/a.json", "Assets/GameRes/new.txt"}));
+    EXPECT_EQ(downloader->TotalDownloadCount(), 2);
+    EXPECT_EQ(downloader->TotalDownloadBytes(), 8 + 9);
+    EXPECT_EQ(downloader->Status(), OperationStatus::None);
+    EXPECT_FALSE(package->IsAssetAvailable("Assets/GameRes/new.txt"));
+
+    std::vector<Assets::DownloadProgress> progress;
+    bool offMainThread = false;
+    downloader->AddProgressHandler([&](const Assets::DownloadProgress& p) {
+        offMainThread |= !Engine::MainThread::IsCurrent();
+        progress.push_back(p);
+    });
+    downloader->BeginDownload();
+    Await(downloader);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    EXPECT_FALSE(offMainThread);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().currentCount, 2);
+    EXPECT_EQ(progress.back().currentBytes, 17);
+    EXPECT_FLOAT_EQ(progress.back().progress, 1.0f);
+
+    EXPECT_EQ(LoadText(*package, "Assets/GameRes/config/a.json"), "{\"a\": 2}");
+    EXPECT_EQ(LoadText(*package, "Assets/GameRes/new.txt"), "new in v2");
+    EXPECT_EQ(LoadText(*package, "Assets/GameRes/big.bin"), std::string(200000, 'x')) << "from the built-in package";
+    EXPECT_EQ(package->CreateResourceDownloader(4, 1)->TotalDownloadCount(), 0);
+
+    // After a restart the cache and the cached manifest serve v2 with the CDN gone.
+    fs::remove_all(cdn);
+    Restart();
+    Await(package->InitializeAsync(HostParameters(remote)));
+    auto again = Await(package->LoadPackageManifestAsync("v2", 60));
+    ASSERT_EQ(again->Status(), OperationStatus::Succeeded) << again->Error();
+    EXPECT_EQ(package->CreateResourceDownloader(4, 1)->TotalDownloadCount(), 0);
+    EXPECT_EQ(LoadText(*package, "Assets/GameRes/new.txt"), "new in v2");
+}
+
+TEST_F(HostPackageTest, FilesFlushedInBatchesAreCommittedLikeOthers) {
+    WriteBuiltin(streamingAssets, "", {});
+    Files files;
+    for (int i = 0; i < 150; ++i) files["Assets/GameRes/f" + std::to_string(i)] = std::string(1000 + i, 'a' + i % 26);
+    WriteVersion(cdn, "v1", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    auto params = HostParameters(remote);
+    params.cacheFileSystem.syncWrites = true;
+    Await(package->InitializeAsync(params));
+    Await(package->LoadPackageManifestAsync("v1", 60));
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    int32_t lastCount = 0;
+    downloader->AddProgressHandler([&](const Assets::DownloadProgress& p) {
+        EXPECT_GE(p.currentCount, lastCount) << "counts only grow";
+        lastCount = p.currentCount;
+    });
+    downloader->BeginDownload();
+    Await(downloader);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    EXPECT_EQ(lastCount, 150);
+    EXPECT_FALSE(fs::is_empty(CacheFiles()));
+    for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << address;
+    EXPECT_TRUE(fs::is_empty(dataFolder / "Packages/GameRes/temp"));
+}
+
+TEST_F(HostPackageTest, TwoDownloadersOfTheSameFilesBothSucceed) {
+    WriteBuiltin(streamingAssets, "", {});
+    Files files;
+    for (int i = 0; i < 40; ++i) files["Assets/GameRes/f" + std::to_string(i)] = std::string(200000 + i, 'a' + i % 26);
+    WriteVersion(cdn, "v1", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    for (bool sync : {false, true}) {
+        fs::remove_all(dataFolder);
+        Restart();
+        auto params = HostParameters(remote);
+        params.cacheFileSystem.syncWrites = sync;
+        Await(package->InitializeAsync(params));
+        Await(package->LoadPackageManifestAsync("v1", 60));
+        auto first = package->CreateResourceDownloader(4, 0);
+        auto second = package->CreateResourceDownloader(4, 0);
+        int32_t firstCount = 0, secondCount = 0;
+        first->AddProgressHandler([&](const Assets::DownloadProgress& p) { firstCount = p.currentCount; });
+        second->AddProgressHandler([&](const Assets::DownloadProgress& p) { secondCount = p.currentCount; });
+        first->BeginDownload();
+        second->BeginDownload();
+        Await(first);
+        Await(second);
+        EXPECT_EQ(firstCount, 40) << sync << ": files the other one fetched count as done";
+        EXPECT_EQ(secondCount, 40) << sync;
+        EXPECT_EQ(first->Status(), OperationStatus::Succeeded) << sync << first->Error();
+        EXPECT_EQ(second->Status(), OperationStatus::Succeeded) << sync << second->Error();
+        for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << address;
+    }
+}
+
+TEST_F(HostPackageTest, EmptyDownloaderSucceedsOnTheNextFrame) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    Await(package->InitializeAsync(HostParameters(remote)));
+    Await(package->LoadPackageManifestAsync("v1", 60));
+    auto downloader = package->CreateResourceDownloader(8, 3);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 0);
+    downloader->BeginDownload();
+    Await(downloader);
+    EXPECT_EQ(downloader->Status(), OperationStatus::Succeeded);
+}
+
+TEST_F(HostPackageTest, CacheVerificationRemovesDamagedEntriesAtEachLevel) {
+    WriteBuiltin(streamingAssets, "", {});
+    const Files files = {{"Assets/GameRes/a.bin", std::string(5000, 'a')},
+                         {"Assets/GameRes/b.bin", std::string(5000, 'b')},
+                         {"Assets/GameRes/c.bin", std::string(5000, 'c')}};
+    auto manifest = WriteVersion(cdn, "v1", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    auto key = [&](const std::string& address) { return manifest.Find(address)->CacheKey(); };
+
+    struct Case {
+        const char* label;
+        Assets::FileVerifyLevel level;
+        int64_t verified, removed;
+        bool flippedStillLoads;
+    } cases[] = {
+        {"lowest level: size only", Assets::FileVerifyLevel::Low, 2, 2, false},
+        {"highest level: full hash", Assets::FileVerifyLevel::High, 1, 3, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dataFolder);
+        Restart();
+        Await(package->InitializeAsync(HostParameters(remote, c.level)));
+        Await(package->LoadPackageManifestAsync("v1", 60));
+        auto downloader = package->CreateResourceDownloader(2, 0);
+        downloader->BeginDownload();
+        Await(downloader);
+        ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+
+        // a: truncated; b: same size, one byte changed; c: intact; plus a stray file.
+        fs::resize_file(CacheFiles() / key("Assets/GameRes/a.bin"), 100);
+        WriteText(CacheFiles() / key("Assets/GameRes/b.bin"), std::string(4999, 'b') + "X");
+        WriteText(CacheFiles() / "stray.tmp", "junk");
+        const fs::path temp = dataFolder / "Packages/GameRes/temp";
+        const fs::path partial = temp / (key("Assets/GameRes/a.bin") + ".part");
+        const fs::path stale = temp / (std::string(64, 'e') + "_10.part");
+        const fs::path strayTemp = temp / "x.tmp";
+        WriteText(partial, "aaaa");
+        WriteText(stale, "eeee");
+        WriteText(strayTemp, "junk");
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(24 * 15));
+
+        Restart();
+        auto init = Await(package->InitializeAsync(HostParameters(remote, c.level)));
+        ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << c.label << init->Error();
+        EXPECT_EQ(init->VerifiedFileCount(), c.verified) << c.label;
+        EXPECT_EQ(init->RemovedFileCount(), c.removed) << c.label;
+        EXPECT_FALSE(fs::exists(CacheFiles() / "stray.tmp")) << c.label;
+        EXPECT_TRUE(fs::exists(partial)) << c.label << ": kept for resuming";
+        EXPECT_FALSE(fs::exists(stale)) << c.label << ": untouched for weeks";
+        EXPECT_FALSE(fs::exists(strayTemp)) << c.label;
+        Await(package->LoadPackageManifestAsync("v1", 60));
+        EXPECT_EQ(LoadText(*package, "Assets/GameRes/c.bin"), std::string(5000, 'c')) << c.label;
+        // The lowest level lets the flipped byte through the scan; the load still refuses it and
+        // drops the entry so the next downloader fetches it again.
+        auto flipped = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/b.bin");
+        EXPECT_FALSE(flipped->IsValid()) << c.label;
+        EXPECT_FALSE(fs::exists(CacheFiles() / key("Assets/GameRes/b.bin"))) << c.label;
+        EXPECT_EQ(package->CreateResourceDownloader(2, 0)->TotalDownloadCount(), 2) << c.label;
+    }
+}
+
+TEST_F(HostPackageTest, TamperedCachedManifestIsDroppedAndFetchedAgain) {
+    WriteBuiltin(streamingAssets, "", {});
+    WriteVersion(cdn, "v1", V1, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    Await(package->InitializeAsync(HostParameters(remote)));
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded);
+    const fs::path cached = dataFolder / "Packages/GameRes/manifests/v1/GameRes.manifest.json";
+    ASSERT_TRUE(fs::exists(cached));
+    auto text = ReadText(cached);
+    text.replace(text.find("200000"), 6, "200001");
+    WriteText(cached, text);
+
+    fs::remove_all(cdn);  // no network copy either: the load must fail, not use the tampered one
+    Restart();
+    Await(package->InitializeAsync(HostParameters(remote)));
+    auto load = Await(package->LoadPackageManifestAsync("v1", 60));
+    EXPECT_EQ(load->Status(), OperationStatus::Failed);
+    EXPECT_THAT(load->Error(), HasSubstr("GameRes.manifest.json"));
+    EXPECT_FALSE(fs::exists(cached)) << "the tampered copy is removed";
+    EXPECT_EQ(package->GetPackageVersion(), "");
+}
+
+TEST_F(HostPackageTest, NoRemoteAddressFailsEachRequestClearly) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    WriteVersion(cdn, "v2", V2, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{});
+    Await(package->InitializeAsync(HostParameters(remote)));
+    auto version = Await(package->RequestPackageVersionAsync(true, 60));
+    EXPECT_EQ(version->Status(), OperationStatus::Failed);
+    EXPECT_THAT(version->Error(), HasSubstr("GameRes.version: no remote address"));
+    auto manifest = Await(package->LoadPackageManifestAsync("v2", 60));
+    EXPECT_THAT(manifest->Error(), HasSubstr("no remote address"));
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded)
+        << "the built-in version needs no network";
+}
+
+TEST_F(HostPackageTest, CacheFolderOutsideTheDataFolderIsRefused) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    auto params = HostParameters(std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)}));
+    params.cacheFileSystem.rootDirectory = (dataFolder / "../elsewhere").string();
+    auto init = Await(package->InitializeAsync(params));
+    EXPECT_EQ(init->Status(), OperationStatus::Failed);
+    EXPECT_THAT(init->Error(), HasSubstr("must be inside the data folder"));
+    EXPECT_FALSE(fs::exists(temp / "elsewhere"));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Shared helpers of the asset-package tests: unique temporary folders, a tiny package writer
+// (CDN layout, signed manifests) and a frame pump that waits in real time for operations.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/assets/IRemoteServices.h"
+#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/PackageManifest.h"
+#include "platform/assets/VersionFile.h"
+#include "platform/engine/AsyncOperation.h"
+
+namespace AssetsTest {
+
+// A fresh folder under the system temp folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+    std::string Str() const { return path_.string(); }
+    std::filesystem::path operator/(const std::string& child) const { return path_ / child; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteText(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadText(const std::filesystem::path& path);
+std::string Sha256Hex(const std::string& bytes);
+
+using Files = std::map<std::string, std::string>;  // address -> content
+
+// Writes one version in the CDN layout under `root` (version file, folder, manifest, signature,
+// content-named files) and returns its manifest.
+Assets::PackageManifest WriteVersion(const std::filesystem::path& root, const std::string& version, const Files& files,
+                                     const std::string& privatePem, const std::string& package = "GameRes");
+
+// The shared key pair of a test program (generated once).
+const Assets::ManifestSignature::KeyPair& TestKeys();
+
+// A built-in package: the public key plus (optionally) one version.
+void WriteBuiltin(const std::filesystem::path& streamingAssets, const std::string& version, const Files& files,
+                  const std::string& package = "GameRes");
+
+// Steps frames (1 ms apart) until `op` is done; false after `seconds`.
+bool WaitFor(const std::shared_ptr<Engine::AsyncOperation>& op, double seconds = 20);
+bool WaitUntil(const std::function<bool()>& done, double seconds = 20);
+
+// Joins fixed roots with the version folder, like the launcher's prefix service.
+class PrefixRemote final : public Assets::IRemoteServices {
+public:
+    explicit PrefixRemote(std::vector<std::string> roots) : roots_(std::move(roots)) {}
+    void SetVersion(std::string version) { version_ = std::move(version); }
+    std::vector<std::string> GetRemoteUrls(const std::string& fileName) override;
+    int calls = 0;
+
+private:
+    std::vector<std::string> roots_;
+    std::string version_;
+};
+
+}  // namespace AssetsTest

@@ -1,0 +1,327 @@
+// Faults of the CDN and of its content: cut connections, corrupted bytes, server errors, missing
+// files, stalls, tampered manifests and manifests that try to escape the cache folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "apps/gameres/CdnServer.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/assets/RawBytesAsset.h"
+#include "tests/gameres/GameResFixture.h"
+
+using namespace GameResTest;
+using Assets::OperationStatus;
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Noise(size_t size, unsigned seed) {
+    std::string out(size, 0);
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245 + 12345;
+        out[i] = static_cast<char>(seed >> 16);
+    }
+    return out;
+}
+
+const AssetsTest::Files Content = {
+    {"big.bin", Noise(600000, 1)},
+    {"small.txt", "small"},
+    {"other.bin", Noise(70000, 2)},
+};
+
+class FaultTest : public GameResFixture {
+protected:
+    void SetUp() override {
+        GameResFixture::SetUp();
+        built = Build("v1", Content);
+        server = std::make_unique<GameRes::CdnServer>(cdn.string());
+        server->Start(0);
+        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+    }
+    void TearDown() override {
+        server.reset();
+        GameResFixture::TearDown();
+    }
+
+    const Assets::ManifestEntry& Entry(const std::string& path) const {
+        return *built.manifest.Find("Assets/GameRes/" + path);
+    }
+
+    // Initialises and loads v1's manifest (fault-free), then applies `faults`.
+    void Ready(GameRes::CdnFaults faults, int stallTimeout = 5) {
+        auto params = HostParameters(remote);
+        params.cacheFileSystem.stallTimeoutSeconds = stallTimeout;
+        ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
+        remote->SetVersion("v1");
+        auto manifest = Await(package->LoadPackageManifestAsync("v1", 30));
+        ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
+        server->SetFaults(std::move(faults));
+    }
+
+    struct Outcome {
+        OperationStatus status;
+        std::string error;
+        std::vector<Assets::DownloadError> fileErrors;
+    };
+    Outcome Download(int retryCount) {
+        auto downloader = package->CreateResourceDownloader(4, retryCount);
+        Outcome outcome;
+        downloader->AddErrorHandler([&](const Assets::DownloadError& e) { outcome.fileErrors.push_back(e); });
+        downloader->BeginDownload();
+        Await(downloader, 60);
+        outcome.status = downloader->Status();
+        outcome.error = downloader->Error();
+        return outcome;
+    }
+
+    std::vector<GameRes::CdnRequest> RequestsFor(const std::string& fileName) const {
+        std::vector<GameRes::CdnRequest> out;
+        for (const auto& r : server->Requests())
+            if (r.path.ends_with("/" + fileName)) out.push_back(r);
+        return out;
+    }
+
+    bool Loads(const std::string& path) {
+        auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/" + path);
+        return handle->IsValid() && handle->GetAssetObject<Assets::RawBytesAsset>()->Text() == Content.at(path);
+    }
+
+    GameRes::BuildResult built;
+    std::unique_ptr<GameRes::CdnServer> server;
+    std::shared_ptr<AssetsTest::PrefixRemote> remote;
+};
+
+}  // namespace
+
+TEST_F(FaultTest, ACutConnectionIsResumedWithARangeRequest) {
+    const auto& big = Entry("big.bin");
+    Ready({.cutAfterBytes = 200000, .faultLimit = 1, .faultPattern = big.fileName});
+    auto outcome = Download(2);
+    ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
+    auto requests = RequestsFor(big.fileName);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].range, "");
+    EXPECT_EQ(requests[1].range, "bytes=200000-") << "resumed, not restarted";
+    EXPECT_EQ(requests[1].status, 206);
+    EXPECT_TRUE(Loads("big.bin"));
+}
+
+TEST_F(FaultTest, APartialFileLeftByAnEarlierRunIsResumed) {
+    const auto& big = Entry("big.bin");
+    Ready({.cutAfterBytes = 250000, .faultLimit = 1, .faultPattern = big.fileName});
+    auto cut = Download(0);
+    EXPECT_EQ(cut.status, OperationStatus::Failed);
+    EXPECT_EQ(fs::file_size(dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part")), 250000u);
+
+    Restart();
+    Ready({});
+    ASSERT_EQ(Download(0).status, OperationStatus::Succeeded);
+    auto requests = RequestsFor(big.fileName);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].range, "bytes=250000-");
+    EXPECT_TRUE(Loads("big.bin"));
+}
+
+TEST_F(FaultTest, APartialFileTheServerCannotResumeIsStartedOver) {
+    // The CDN copy is shorter than the manifest says, so the range asked for lies beyond it.
+    const auto& big = Entry("big.bin");
+    const fs::path part = dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part");
+    AssetsTest::WriteText(part, Content.at("big.bin").substr(0, 250000));
+    const std::string original = AssetsTest::ReadText(cdn / "v1" / big.fileName);
+    AssetsTest::WriteText(cdn / "v1" / big.fileName, original.substr(0, 1000));
+    Ready({});
+    auto outcome = Download(1);
+    EXPECT_EQ(outcome.status, OperationStatus::Failed);
+    auto requests = RequestsFor(big.fileName);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].range, "bytes=250000-");
+    EXPECT_EQ(requests[1].range, "") << "the second try starts over";
+    EXPECT_LE(fs::file_size(part), 1000u);
+
+    AssetsTest::WriteText(cdn / "v1" / big.fileName, original);  // the CDN is repaired
+    ASSERT_EQ(Download(0).status, OperationStatus::Succeeded);
+    EXPECT_TRUE(Loads("big.bin"));
+}
+
+TEST_F(FaultTest, FilesThatCannotBeHadRaiseOnePerFileErrorNamingTheFile) {
+    struct Case {
+        const char* label;
+        std::string path;
+        GameRes::CdnFaults faults;
+        bool removeFromCdn;
+        const char* error;
+        size_t requests;  // 1 + retryCount tries of the one address
+    } cases[] = {
+        {"corrupted byte", "other.bin", {.corruptByte = true, .faultPattern = {}}, false, "SHA-256 mismatch", 3},
+        {"server error", "small.txt", {.failShare = 1.0, .faultPattern = {}}, false, "HTTP 500", 3},
+        {"missing on the CDN", "small.txt", {}, true, "HTTP 404", 3},
+    };
+    for (auto& c : cases) {
+        const auto entry = Entry(c.path);
+        c.faults.faultPattern = entry.fileName;
+        fs::remove_all(dataFolder);
+        Restart();
+        if (c.removeFromCdn) fs::rename(cdn / "v1" / entry.fileName, temp / "moved");
+        Ready(c.faults);
+        auto outcome = Download(2);
+        if (c.removeFromCdn) fs::rename(temp / "moved", cdn / "v1" / entry.fileName);
+
+        EXPECT_EQ(outcome.status, OperationStatus::Failed) << c.label;
+        EXPECT_THAT(outcome.error, HasSubstr(entry.fileName)) << c.label;
+        EXPECT_THAT(outcome.error, HasSubstr("1 of 3 files failed")) << c.label;
+        ASSERT_EQ(outcome.fileErrors.size(), 1u) << c.label;
+        EXPECT_EQ(outcome.fileErrors[0].fileName, entry.fileName) << c.label;
+        EXPECT_THAT(outcome.fileErrors[0].error, HasSubstr(c.error)) << c.label;
+        EXPECT_THAT(outcome.fileErrors[0].error, HasSubstr(server->BaseUrl())) << c.label;
+        EXPECT_EQ(RequestsFor(entry.fileName).size(), c.requests) << c.label;
+        EXPECT_FALSE(fs::exists(CacheFiles() / entry.CacheKey())) << c.label << ": nothing unverified is committed";
+        EXPECT_FALSE(package->IsAssetAvailable("Assets/GameRes/" + c.path)) << c.label;
+        for (const auto& [path, content] : Content) {
+            if (path == c.path) continue;
+            EXPECT_TRUE(Loads(path)) << c.label << ": " << path << " still arrives";
+        }
+        server = std::make_unique<GameRes::CdnServer>(cdn.string());  // fresh request log
+        server->Start(0);
+        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+    }
+}
+
+TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {
+    // Another version with many files, a fifth of all requests failing with 500.
+    AssetsTest::Files many;
+    for (int i = 0; i < 60; ++i) many["f/" + std::to_string(i) + ".bin"] = Noise(20000 + i, 100 + i);
+    auto v2 = Build("v2", many);
+    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+    remote->SetVersion("v2");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
+    server->SetFaults({.failShare = 0.2, .faultPattern = ".bin", .seed = 7});
+    auto outcome = Download(8);
+    ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
+    EXPECT_TRUE(outcome.fileErrors.empty());
+    int failedRequests = 0;
+    for (const auto& r : server->Requests()) failedRequests += r.status == 500;
+    EXPECT_GT(failedRequests, 5) << "the fault really happened";
+    for (const auto& [path, content] : many) {
+        auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/" + path);
+        ASSERT_TRUE(handle->IsValid()) << handle->Error();
+        EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text(), content);
+    }
+}
+
+TEST_F(FaultTest, AStalledServerTimesOut) {
+    // The version request: its own time limit.
+    Ready({.delaySeconds = 30, .faultPattern = "GameRes.version"});
+    const auto started = std::chrono::steady_clock::now();
+    auto request = Await(package->RequestPackageVersionAsync(true, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(request->Status(), OperationStatus::Failed);
+    EXPECT_THAT(request->Error(), HasSubstr("GameRes.version"));
+    EXPECT_THAT(request->Error(), HasSubstr("timed out"));
+
+    // A file: no byte for the stall time.
+    Restart();
+    const auto& small = Entry("small.txt");
+    Ready({.delaySeconds = 30, .faultPattern = small.fileName}, 1);
+    auto outcome = Download(0);
+    EXPECT_EQ(outcome.status, OperationStatus::Failed);
+    ASSERT_EQ(outcome.fileErrors.size(), 1u);
+    EXPECT_EQ(outcome.fileErrors[0].fileName, small.fileName);
+    EXPECT_THAT(outcome.fileErrors[0].error, HasSubstr("timed out"));
+}
+
+TEST_F(FaultTest, DestroyingTheManagerStopsTransfersAtOnce) {
+    Ready({.delaySeconds = 30, .faultPattern = {}});
+    auto downloader = package->CreateResourceDownloader(4, 3);
+    downloader->BeginDownload();
+    Engine::FrameLoop::Step(5);
+    const auto started = std::chrono::steady_clock::now();
+    Assets::AssetPackageManager::Destroy();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(downloader->Status(), OperationStatus::Failed);
+    EXPECT_EQ(downloader->Error(), "The package manager was destroyed.");
+    EXPECT_FALSE(package->IsValid());
+    Assets::AssetPackageManager::Initialize();
+}
+
+TEST_F(FaultTest, ATamperedManifestOrSignatureIsNeverUsed) {
+    struct Case {
+        const char* label;
+        std::string file;
+        std::function<void(std::string&)> tamper;
+    } cases[] = {
+        {"manifest byte changed", "GameRes.manifest.json", [](std::string& t) { t[t.find("600000")] = '7'; }},
+        {"signature digit changed", "GameRes.manifest.json.sig", [](std::string& t) { t[0] = t[0] == 'a' ? 'b' : 'a'; }},
+        {"signature emptied", "GameRes.manifest.json.sig", [](std::string& t) { t.clear(); }},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = cdn / "v1" / c.file;
+        const std::string original = AssetsTest::ReadText(target);
+        std::string text = original;
+        c.tamper(text);
+        AssetsTest::WriteText(target, text);
+        fs::remove_all(dataFolder);
+        Restart();
+        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+        remote->SetVersion("v1");
+        auto load = Await(package->LoadPackageManifestAsync("v1", 30));
+        AssetsTest::WriteText(target, original);
+        EXPECT_EQ(load->Status(), OperationStatus::Failed) << c.label;
+        EXPECT_THAT(load->Error(), HasSubstr("signature")) << c.label;
+        EXPECT_THAT(load->Error(), HasSubstr("GameRes.manifest.json")) << c.label;
+        EXPECT_EQ(package->GetPackageVersion(), "") << c.label;
+        EXPECT_FALSE(fs::exists(dataFolder / "Packages/GameRes/manifests/v1/GameRes.manifest.json")) << c.label;
+    }
+}
+
+TEST_F(FaultTest, NamesAndVersionsThatWouldEscapeTheCacheAreRejected) {
+    const std::string hash = Entry("small.txt").sha256;
+    auto signedManifest = [&](const std::string& version, const std::string& file) {
+        const std::string json = R"({"format": 1, "package": "GameRes", "version": ")" + version +
+                                 R"(", "assets": [{"address": "Assets/GameRes/x", "file": ")" + file +
+                                 R"(", "size": 5, "sha256": ")" + hash + "\"}]}";
+        AssetsTest::WriteText(cdn / "evil/GameRes.manifest.json", json);
+        AssetsTest::WriteText(cdn / "evil/GameRes.manifest.json.sig",
+                              Assets::ManifestSignature::Sign(json, AssetsTest::TestKeys().privatePem));
+    };
+    struct Case {
+        const char* label;
+        std::string manifestVersion, file;
+        const char* error;
+    } cases[] = {
+        {"parent segments in a file name", "evil", "../../../outside.txt", "unsafe file name"},
+        {"absolute file name", "evil", "/tmp/outside.txt", "unsafe file name"},
+        {"file name with a folder", "evil", "sub/outside.txt", "unsafe file name"},
+        {"manifest for another version", "v1", "x.txt", "expected GameRes version evil"},
+    };
+    for (const auto& c : cases) {
+        signedManifest(c.manifestVersion, c.file);
+        fs::remove_all(dataFolder);
+        Restart();
+        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+        remote->SetVersion("evil");
+        auto load = Await(package->LoadPackageManifestAsync("evil", 30));
+        EXPECT_EQ(load->Status(), OperationStatus::Failed) << c.label;
+        EXPECT_THAT(load->Error(), HasSubstr(c.error)) << c.label;
+        EXPECT_FALSE(fs::exists(temp / "outside.txt")) << c.label;
+        EXPECT_FALSE(fs::exists(dataFolder / "Packages/GameRes/manifests/evil")) << c.label;
+    }
+
+    // Versions from the network: a version file whose text would be a path.
+    for (const std::string version : {"../../outside", "v1/../x", "a\\b", ".."}) {
+        AssetsTest::WriteText(cdn / "GameRes.version", version + "\n");
+        Restart();
+        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+        auto request = Await(package->RequestPackageVersionAsync(false, 30));
+        EXPECT_EQ(request->Status(), OperationStatus::Failed) << version;
+        EXPECT_THAT(request->Error(), HasSubstr("invalid version")) << version;
+        EXPECT_THAT(request->Error(), HasSubstr(server->BaseUrl() + "/GameRes.version")) << version;
+        auto load = Await(package->LoadPackageManifestAsync(version, 30));
+        EXPECT_EQ(load->Status(), OperationStatus::Failed) << version;
+        EXPECT_THAT(load->Error(), HasSubstr("invalid package version")) << version;
+    }
+    EXPECT_FALSE(fs::exists(temp / "outside"));
+}

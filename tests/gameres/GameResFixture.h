@@ -1,0 +1,70 @@
+#pragma once
+// Fixture of the tool and end-to-end suites: package versions built with the tool's builder from
+// asset folders, a key pair on disk, child processes (the tool, nginx) started and stopped by pid.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/gameres/PackageBuilder.h"
+#include "tests/assets/PackageFixture.h"
+
+namespace GameResTest {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end, capturing both streams.
+ProcessResult RunProcess(const std::vector<std::string>& argv);
+
+// A child process with its standard output on a pipe; killed (SIGKILL) and reaped by the
+// destructor if still running.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& argv, bool pipeStdout = true);
+    ~Child();
+    pid_t Pid() const { return pid_; }
+    std::string ReadLine();  // first line of standard output
+    void Signal(int signal);
+    int Wait();              // exit code, or 128 + signal
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// nginx serving `root` on a free 127.0.0.1 port, with its own config and prefix in `prefix`.
+class Nginx {
+public:
+    Nginx(const std::string& root, const std::string& prefix);
+    ~Nginx();
+    int Port() const { return port_; }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    std::unique_ptr<Child> child_;
+    int port_ = 0;
+};
+
+int FreePort();
+// Body of a GET, or "" on any failure.
+std::string HttpGet(const std::string& url);
+
+class GameResFixture : public AssetsTest::PackageFixture {
+protected:
+    void SetUp() override;
+
+    // Writes `files` (address under "Assets/GameRes/" -> content) to a fresh assets folder and
+    // builds them as `version` into the CDN folder.
+    GameRes::BuildResult Build(const std::string& version, const AssetsTest::Files& files);
+    std::string keyFile;
+    std::string publicKeyFile;
+};
+
+}  // namespace GameResTest

@@ -1,0 +1,69 @@
+// A downloader process killed at random points must leave a cache in which the next
+// initialisation, at the highest verification level, finds no corrupt entry.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "apps/gameres/CdnServer.h"
+#include "platform/assets/RawBytesAsset.h"
+#include "tests/gameres/GameResFixture.h"
+
+using namespace GameResTest;
+using Assets::OperationStatus;
+namespace fs = std::filesystem;
+
+TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
+    AssetsTest::Files files;
+    for (int i = 0; i < 24; ++i) files["small/" + std::to_string(i) + ".bin"] = std::string(150000 + i, static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 3; ++i) files["big/" + std::to_string(i) + ".bin"] = std::string(3 << 20, static_cast<char>('A' + i));
+    auto built = Build("v1", files);
+    // A short delay per file request spreads the download over a second or so, so that the
+    // kills land before, during and after transfers and commits.
+    GameRes::CdnServer server(cdn.string(), {.delaySeconds = 0.03, .faultPattern = ".bin"});
+    server.Start(0);
+
+    std::mt19937 random(20240601);
+    int completedRuns = 0;
+    for (int trial = 0; trial < 10; ++trial) {
+        // Drop about half of what earlier trials committed, so every trial has work to be killed in.
+        if (fs::exists(CacheFiles()))
+            for (const auto& entry : fs::directory_iterator(CacheFiles()))
+                if (random() % 2) fs::remove(entry.path());
+        // Odd trials flush to storage in batches before committing; even ones commit at once.
+        std::vector<std::string> args{DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()};
+        if (trial % 2) args.push_back("sync");
+        Child child(args, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 600)(random)));
+        child.Signal(SIGKILL);
+        if (child.Wait() == 0) ++completedRuns;
+
+        Restart();
+        auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server.BaseUrl()});
+        auto init = Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
+        ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
+        EXPECT_EQ(init->RemovedFileCount(), 0) << "trial " << trial << ": a committed entry was corrupt";
+    }
+
+    // The cache the kills left finishes normally, resuming what is there.
+    Restart();
+    auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server.BaseUrl()});
+    Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
+    remote->SetVersion("v1");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 30))->Status(), OperationStatus::Succeeded);
+    auto downloader = package->CreateResourceDownloader(4, 2);
+    downloader->BeginDownload();
+    Await(downloader, 60);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    for (const auto& [path, content] : files) {
+        auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/" + path);
+        ASSERT_TRUE(handle->IsValid()) << handle->Error();
+        EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text().size(), content.size());
+    }
+    EXPECT_LT(completedRuns, 10) << "no kill landed before the end of a download";
+}
