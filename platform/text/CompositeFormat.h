@@ -8,7 +8,9 @@
 //   Text::CompositeFormat::Format("{0,5}|{0:04}", args);    // "    3|0003"
 //
 // The specifier uses fmt's syntax (so "{0:.2f}", not "{0:F2}"). A positive alignment pads on the
-// left, a negative one on the right, counting code points. A malformed format throws FormatError;
+// left, a negative one on the right, counting code points. Widths and precisions above 10000 and
+// results above 16 MiB count as malformed, so hostile formats cannot exhaust memory. A malformed
+// format throws FormatError;
 // callers that must never fail (Lang::Get) catch it and use the format unchanged.
 
 #include <fmt/args.h>

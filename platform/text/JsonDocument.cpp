@@ -91,6 +91,8 @@ JsonDocument JsonDocument::ParseBytes(const char* data, size_t size, bool padded
     return JsonDocument(std::move(parser), root);
 }
 
+void JsonDocument::ReleasePooledParsers() noexcept { Pool().clear(); }
+
 simdjson::dom::object JsonDocument::Object() const {
     simdjson::dom::object object;
     if (root_.get_object().get(object)) throw JsonError("JSON text is not an object.", 1, 1);

@@ -12,6 +12,10 @@
 // Lifetime: the elements borrow the document's parser. Keep the document alive while you read
 // them. Parsers are pooled per thread and reused; a document holds one for its whole life, so
 // documents may nest (a table build that reads the language files meanwhile is fine).
+//
+// Memory: a pooled parser keeps buffers of a few times the size of the largest text it read, so
+// that the next parse allocates nothing. After loading very large texts, ReleasePooledParsers()
+// gives that memory back (the next parse then allocates again).
 
 #include <simdjson.h>
 
@@ -33,6 +37,9 @@ public:
     JsonDocument(JsonDocument&&) noexcept;
     JsonDocument& operator=(JsonDocument&&) noexcept;
     ~JsonDocument();
+
+    // Frees the calling thread's idle parsers; documents still alive keep theirs.
+    static void ReleasePooledParsers() noexcept;
 
     simdjson::dom::element Root() const noexcept { return root_; }
     // The root as an object; throws JsonError "JSON text is not an object." otherwise.

@@ -30,6 +30,12 @@ TEST(CompositeFormat, MalformedFormatsThrowFormatError) {
     for (const char* format : bad) EXPECT_THROW(CompositeFormat::Format(format, 1, 2), Text::FormatError) << format;
 }
 
+TEST(CompositeFormat, HugeWidthsAreRejectedNotAllocated) {
+    EXPECT_THROW(CompositeFormat::Format("{0:99999999}", 1), Text::FormatError);
+    EXPECT_THROW(CompositeFormat::Format("{0:.99999999f}", 1.0), Text::FormatError);
+    EXPECT_EQ(CompositeFormat::Format("{0:5}", 1), "    1");
+}
+
 TEST(CompositeFormat, FloatsUseTheShortestForm) {
     EXPECT_EQ(CompositeFormat::Format("{0}", 0.5), "0.5");
     EXPECT_EQ(CompositeFormat::Format("{0:.2f}", 2.0), "2.00");

@@ -68,6 +68,14 @@ TEST(JsonDocument, NestedDocumentsOnOneThreadStayValid) {
     EXPECT_EQ(Text::JsonConvert::ToText(again.Object()["name"].value()), "reused");
 }
 
+TEST(JsonDocument, ReleasingPooledParsersKeepsLiveDocumentsValid) {
+    const auto doc = JsonDocument::Parse(std::string_view(R"({"k":"live"})"));
+    JsonDocument::ReleasePooledParsers();
+    EXPECT_EQ(Text::JsonConvert::ToText(doc.Object()["k"].value()), "live");
+    const auto next = JsonDocument::Parse(std::string_view(R"({"k":"next"})"));
+    EXPECT_EQ(Text::JsonConvert::ToText(next.Object()["k"].value()), "next");
+}
+
 TEST(JsonDocument, PaddedStringsParseInPlace) {
     std::string text = R"({"a":[1,2,3]})";
     text.reserve(text.size() + simdjson::SIMDJSON_PADDING + 1);

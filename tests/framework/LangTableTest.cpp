@@ -1,0 +1,68 @@
+#include "framework/detail/LangTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using Core::detail::LangTable;
+
+// The table against std::map under random stores, replacements, cancelled records and lookups in
+// and out of insertion order, across rehashes and arena blocks.
+TEST(LangTable, BehavesLikeAMap) {
+    LangTable table;
+    std::map<std::string, std::string> reference;
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20000; ++i) {
+            const std::string key = "@k" + std::to_string(rng() % 5000);
+            const std::string value(rng() % 40, static_cast<char>('a' + rng() % 26));
+            if (rng() % 7 == 0) {
+                char* out = table.Begin(key, value.size() + 8);
+                out[0] = 'x';
+                table.Cancel();  // leaves nothing behind
+            } else {
+                table.Set(key, value);
+                reference[key] = value;
+            }
+        }
+        EXPECT_EQ(table.Size(), reference.size());
+        for (const auto& [key, value] : reference) {
+            const auto found = table.Find(key);
+            ASSERT_TRUE(found.has_value()) << key;
+            EXPECT_EQ(*found, value) << key;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const std::string key = "@k" + std::to_string(rng() % 6000);
+            const auto found = table.Find(key);
+            const auto it = reference.find(key);
+            ASSERT_EQ(found.has_value(), it != reference.end()) << key;
+            if (found) {
+                EXPECT_EQ(*found, it->second);
+            }
+        }
+        table.Clear();
+        reference.clear();
+        EXPECT_FALSE(table.Find("@k1").has_value());
+    }
+}
+
+TEST(LangTable, CommitKeepsOnlyTheWrittenLengthAndLargeTextsGetTheirOwnBlock) {
+    LangTable table;
+    char* out = table.Begin("@short", 100);
+    out[0] = 'h';
+    out[1] = 'i';
+    table.Commit(2);
+    const std::string big(3 << 20, 'z');  // larger than an arena block
+    table.Set("@big", big);
+    table.Set("", "empty key");
+    EXPECT_EQ(*table.Find("@short"), "hi");
+    EXPECT_EQ(table.Find("@big")->size(), big.size());
+    EXPECT_EQ(*table.Find(""), "empty key");
+    EXPECT_EQ(table.Size(), 3u);
+}
+
+}  // namespace
