@@ -1,0 +1,93 @@
+#include "hotfix/HotfixAssetProvider.h"
+
+#include <algorithm>
+#include <array>
+
+#include <unicode/uchar.h>
+
+#include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/ResourcePackage.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Paths.h"
+#include "platform/text/Utf8.h"
+#include "update/KestrelLauncher.h"
+
+namespace Game::AOT {
+
+namespace {
+
+std::string ToLowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
+}
+
+// Culture-independent lower-casing: the simple (one to one) lower-case mapping of every code
+// point. Text that is not valid UTF-8 has only its ASCII letters lowered, so no byte is replaced.
+std::string ToLowerInvariant(const std::string& text) {
+    if (!Text::Utf8::IsValid(text)) return ToLowerAscii(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = Text::Utf8::Next(text, pos);
+        Text::Utf8::Append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+    return out;
+}
+
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    return ToLowerAscii(std::string(text.substr(text.size() - suffix.size()))) == ToLowerAscii(std::string(suffix));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> HotfixAssetProvider::Read(const std::string& relativePath) {
+    if (relativePath.empty() || !relativePath.starts_with(HotfixAssetPrefix)) return std::nullopt;
+    // The module list names these files, and it is outside input: a path that could climb out of
+    // the hot-update folder is never looked up.
+    if (!Engine::Paths::IsSafeRelative(relativePath)) return std::nullopt;
+    const auto& package = KestrelLauncher::Package();
+    if (!package || !package->IsValid() || !KestrelLauncher::IsReady()) return std::nullopt;
+
+    const std::string fileName = relativePath.substr(HotfixAssetPrefix.size());
+    const auto asset = LoadBytesAssetByCandidates(*package, fileName);
+    if (!asset) return std::nullopt;
+    return std::vector<std::uint8_t>(asset->Bytes().begin(), asset->Bytes().end());
+}
+
+std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAssetByCandidates(
+    Assets::ResourcePackage& package, const std::string& fileName) {
+    // The lower-case forms lower the file name only: every package address starts with the
+    // prefix as written, so "Hotfix/hotfix_list.txt" repeats one address four times and
+    // "Hotfix/Game.Hotfix.dll.bytes" ends with "Assets/GameRes/hotfix/game.hotfix.dll".
+    const std::string prefix(HotfixAssetPathPrefix);
+    const std::string a = prefix + fileName;
+    const std::string b = StripBytesSuffix(a);
+    const std::array<std::string, 4> candidates = {a, b, prefix + ToLowerInvariant(fileName),
+                                                   prefix + ToLowerInvariant(StripBytesSuffix(fileName))};
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& candidate = candidates[i];
+        if (candidate.empty()) continue;
+        try {
+            const auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(candidate);
+            if (!handle || handle->Status() != Assets::OperationStatus::Succeeded) continue;
+            auto asset = handle->GetAssetObject<Assets::RawBytesAsset>();
+            if (!asset) continue;
+            if (i > 0)
+                Engine::Log::Info("[HotfixAssetProvider] 地址 " + fileName + " 未命中，由候选 \"" + candidate + "\" 取到。");
+            return asset;
+        } catch (...) {
+            // A load that throws counts as a miss; the next candidate is tried.
+        }
+    }
+    Engine::Log::Info("[HotfixAssetProvider] 资源包内未找到 " + fileName + "，将回落包内 baseline。");
+    return nullptr;
+}
+
+std::string HotfixAssetProvider::StripBytesSuffix(const std::string& fileName) {
+    if (EndsWithIgnoreCase(fileName, BytesSuffix)) return fileName.substr(0, fileName.size() - BytesSuffix.size());
+    return fileName;
+}
+
+}  // namespace Game::AOT

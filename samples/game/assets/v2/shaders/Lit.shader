@@ -1,0 +1,1 @@
+{"type": "Shader", "name": "Sample/Lit"}

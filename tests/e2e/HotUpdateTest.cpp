@@ -1,0 +1,128 @@
+// Hot-update code delivered with the resource package: a changed "Game.Hotfix" module in a new
+// package version replaces the packaged baseline once it is on the device, and the baseline runs
+// whenever the package cannot serve it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "hotfix/HotfixLauncher.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneManager.h"
+#include "tests/e2e/BootFixture.h"
+#include "update/ResourceUpdateFlow.h"
+#include "update/detail/KestrelLauncherState.h"
+
+namespace E2E {
+namespace {
+
+using namespace Game::AOT;
+using Bytes = HotfixLauncher::Bytes;
+
+Bytes FileBytes(const fs::path& path) {
+    const std::string text = ReadText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+class HotUpdateTest : public BootTest {
+protected:
+    // Baseline module v1 in the packaged files; built-in package v1 without code; the CDN's
+    // current v2 carries module v2 at "Assets/GameRes/hotfix/Game.Hotfix.so".
+    void PackageWithNewModule(const std::string& launchExtra = "", bool realCdn = false,
+                              GameRes::CdnFaults faults = {}) {
+        LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+        BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+        InstallBuiltin();
+        BuildVersion("v2", {{"config/welcome.txt", "hello"}, {"hotfix/Game.Hotfix.so", ReadText(E2E_ENTRY_V2_PATH)}});
+        realCdn ? StartNginxCdn() : StartCdn(faults);
+        WriteLaunchFile(launchExtra);
+    }
+    // The module as the packaged file reader serves it now (provider first, baseline second).
+    std::optional<Bytes> ReadModule() {
+        std::optional<Bytes> bytes;
+        bool done = false;
+        Engine::StartRoutine(HotfixLauncher::ReadPackagedFileBytes("Hotfix/Game.Hotfix.so", [&](std::optional<Bytes> b) {
+            bytes = std::move(b);
+            done = true;
+        }));
+        EXPECT_TRUE(Drive([&] { return done; }, 5000));
+        return bytes;
+    }
+};
+
+TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
+    PackageWithNewModule();
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "资源更新");
+    EXPECT_TRUE(ResourceUpdateFlow::DownloadSucceeded());
+    EXPECT_EQ(EntryLines(), (std::vector<std::string>{"[E2EEntry] created 2 stage=正在初始化... ",
+                                                      "[E2EEntry] Initialize#1 2 stage=正在初始化运行环境...",
+                                                      "[E2EEntry] RunStartupRoutine 2 stage=正在检查资源更新...",
+                                                      "[E2EEntry] RunStartupRoutine done 2 stage=正在检查资源更新...",
+                                                      "[E2EEntry] AfterSceneLoad 2 stage=正在进入游戏..."}));
+    EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
+    EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
+
+    // The byte source serves the downloaded, verified module...
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
+    // ...and, with the package no longer ready, the reader falls back to the packaged baseline.
+    detail::KestrelLauncherAccess::Reset();
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V1_PATH));
+}
+
+// A module that arrives altered is never cached, so it never runs: the resource stage fails
+// until the CDN serves the signed bytes.
+TEST_F(HotUpdateTest, AlteredModuleOnTheCdnNeverRuns) {
+    GameRes::CdnFaults corrupt;
+    corrupt.corruptByte = true;
+    corrupt.faultPattern = ".so";
+    PackageWithNewModule("", false, corrupt);
+    bool loadedBeforeFix = false;
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新失败") {
+            loadedBeforeFix = Count("[HotfixLauncher] 热更程序集已加载") > 0;
+            server->SetFaults({});
+        }
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    EXPECT_FALSE(loadedBeforeFix);
+    EXPECT_EQ(Count("[GameEntry] 资源更新失败（第 1 次尝试）："), 1u);
+    EXPECT_EQ(Count("[HotfixLauncher] 热更程序集已加载"), 1u);
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
+}
+
+// The same update from a real static CDN (nginx), as the release pipeline publishes it.
+TEST_F(HotUpdateTest, DownloadFromARealStaticCdnRunsTheNewModule) {
+    PackageWithNewModule("", true);
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "资源更新");
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+    EXPECT_EQ(Count("[E2EEntry] created 1"), 0u);
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+TEST_F(HotUpdateTest, DeclinedDownloadRunsThePackagedBaseline) {
+    PackageWithNewModule("\"allowSkipResourceUpdate\": true");
+    answer = [](const ShownDialog& dialog) { return dialog.title != "资源更新"; };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "资源更新");
+    EXPECT_FALSE(ResourceUpdateFlow::HasFatalFailure());
+    // v2's module is named by the active manifest but not on the device: the baseline runs.
+    EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so，将回落包内 baseline。"), 1u);
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 1 "), 1u);
+    EXPECT_EQ(Count("[E2EEntry] created 2"), 0u);
+}
+
+}  // namespace
+}  // namespace E2E

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetPackageManager.h"
+#include "platform/engine/FrameLoop.h"
+#include "tests/update/PackageFixture.h"
+#include "update/KestrelLauncher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::LogLevel;
+using Game::AOT::KestrelLauncher;
+
+const UpdateTest::Files kV1 = {{"hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"}, {"ui/logo.txt", "logo v1"}};
+const UpdateTest::Files kV2 = {{"hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"}, {"ui/logo.txt", "logo v2"}};
+
+struct CountingHooks final : Game::AOT::IResourceRuntimeHooks {
+    int resets = 0;
+    int installs = 0;
+    bool throwOnInstall = false;
+    void Reset() override { ++resets; }
+    void Install() override {
+        ++installs;
+        if (throwOnInstall) throw std::runtime_error("hook broke");
+    }
+};
+
+class KestrelLauncherTest : public UpdateTest::PackageTestBase {};
+
+TEST_F(KestrelLauncherTest, RemoteUrlsTable) {
+    KestrelLauncher::PrefixRemoteService service({"http://a", "http://b/"});
+    struct Case {
+        const char* label;
+        std::optional<std::string> version;
+        std::string file;
+        std::vector<std::string> urls;
+    };
+    const Case cases[] = {
+        {"no version yet", std::nullopt, "x.bundle", {"http://a/x.bundle", "http://b/x.bundle"}},
+        {"version directory", "2024", "x.bundle", {"http://a/2024/x.bundle", "http://b/2024/x.bundle"}},
+        {"version file stays at the root", "2024", "GameRes.version", {"http://a/GameRes.version", "http://b/GameRes.version"}},
+        {"other package's version file is not special", "2024", "Other.version",
+         {"http://a/2024/Other.version", "http://b/2024/Other.version"}},
+        {"empty version clears the directory", "", "x.bundle", {"http://a/x.bundle", "http://b/x.bundle"}},
+    };
+    for (const auto& c : cases) {
+        if (c.version) service.SetVersion(*c.version);
+        EXPECT_EQ(service.GetRemoteUrls(c.file), c.urls) << c.label;
+    }
+    EXPECT_FALSE(service.Version().has_value());
+
+    KestrelLauncher::PrefixRemoteService trailing({"http://c///", " http://d "});
+    trailing.SetVersion("v1");
+    EXPECT_EQ(trailing.GetRemoteUrls("m.json"), (std::vector<std::string>{"http://c/v1/m.json", " http://d /v1/m.json"}))
+        << "roots are used as given, only trailing slashes go";
+    EXPECT_TRUE(KestrelLauncher::PrefixRemoteService({}).GetRemoteUrls("x").empty());
+}
+
+TEST_F(KestrelLauncherTest, OfflineModeWithoutRoots) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady());
+    EXPECT_FALSE(KestrelLauncher::IsHostMode());
+    EXPECT_EQ(KestrelLauncher::LocalVersion(), "v1");
+    EXPECT_EQ(KestrelLauncher::RemoteVersion(), "v1");
+    EXPECT_EQ(KestrelLauncher::LastError(), "");
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] offline play mode (no remote url configured)."));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] ready. package=GameRes version=v1 remoteVersion=v1 mode=LocalPlayMode"));
+    for (const char* stage : {"[BootTiming] 1/6 InitializePackage（扫沙盒 + 逐 bundle 校验 + 内置 catalog）=",
+                              "[BootTiming] 2/6 RequestPackageVersion（网络，URL 带时间戳必回源）=",
+                              "[BootTiming] 3/6 LoadPackageManifest（沙盒无该版本才下载清单）="})
+        EXPECT_EQ(log->Count(stage), 1u) << stage;
+    EXPECT_FALSE(log->Contains("CDN 远端版本目录"));
+}
+
+TEST_F(KestrelLauncherTest, HostModeUsesTheLaunchPolicyRoots) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    BuildVersion("v2", kV2);
+    const std::string root = StartCdn();
+    LoadLaunchFileWithCdn();
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+    EXPECT_TRUE(KestrelLauncher::IsHostMode());
+    EXPECT_EQ(KestrelLauncher::RemoteVersion(), "v2");
+    EXPECT_EQ(KestrelLauncher::LocalVersion(), "v2");
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] host play mode. remote=" + root));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] CDN 远端版本目录 = v2"));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] ready. package=GameRes version=v2 remoteVersion=v2 mode=HostPlayMode"));
+    int timings = 0;
+    for (const auto& line : log->Messages(LogLevel::Info)) {
+        if (line.rfind("[BootTiming] ", 0) != 0) continue;
+        ++timings;
+        EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[BootTiming\] [1-3]/6 .*=[0-9]+ms)"))) << line;
+    }
+    EXPECT_EQ(timings, 3);
+    bool manifestFromVersionDir = false;
+    for (const auto& request : server->Requests())
+        if (request.path.find("/v2/GameRes.manifest.json") == 0) manifestFromVersionDir = true;
+    EXPECT_TRUE(manifestFromVersionDir);
+}
+
+TEST_F(KestrelLauncherTest, RemoteUrlsWinOverTheLaunchPolicy) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    const std::string root = StartCdn();
+    LoadLaunchFile(R"({"cdnUrls": ["http://127.0.0.1:1/unused"]})");
+    KestrelLauncher::RemoteUrls() = {root + "/"};
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[KestrelLauncher] host play mode. remote=" + root + "/"));
+}
+
+TEST_F(KestrelLauncherTest, VersionRequestFailureThenRestartSucceeds) {
+    InstallKeyOnly();
+    const std::string root = StartCdn();  // an empty CDN: no version file yet
+    LoadLaunchFileWithCdn();
+    auto hooks = std::make_shared<CountingHooks>();
+    KestrelLauncher::SetHooks(hooks);
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_FALSE(KestrelLauncher::IsReady());
+    EXPECT_EQ(KestrelLauncher::LastError().rfind("RequestPackageVersion failed: ", 0), 0u) << KestrelLauncher::LastError();
+    EXPECT_TRUE(log->Has(LogLevel::Error, "[KestrelLauncher] " + KestrelLauncher::LastError()));
+    EXPECT_EQ(KestrelLauncher::RemoteVersion(), "");
+    EXPECT_TRUE(KestrelLauncher::Package()) << "the created package is kept after a failure";
+    EXPECT_EQ(hooks->resets, 1);
+    EXPECT_EQ(hooks->installs, 0);
+
+    BuildVersion("v1", kV1);
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+    EXPECT_EQ(KestrelLauncher::LastError(), "");
+    EXPECT_EQ(hooks->resets, 2);
+    EXPECT_EQ(hooks->installs, 1);
+
+    // A run after a ready one ends at once: no hooks, no logs.
+    log->Clear();
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_EQ(hooks->resets, 2);
+    EXPECT_EQ(hooks->installs, 1);
+    EXPECT_TRUE(log->Messages().empty());
+
+    // Setting hooks while ready installs them at once.
+    auto later = std::make_shared<CountingHooks>();
+    KestrelLauncher::SetHooks(later);
+    EXPECT_EQ(later->installs, 1);
+}
+
+TEST_F(KestrelLauncherTest, BadInputFromTheCdnFailsTheStage) {
+    BuildVersion("v1", kV1);
+    InstallKeyOnly();
+    StartCdn();
+    LoadLaunchFileWithCdn();
+    const auto versionFile = Cdn() / "GameRes.version";
+    const auto manifest = Cdn() / "v1" / "GameRes.manifest.json";
+
+    // A version file with garbage.
+    UpdateTest::WriteFile(versionFile, "../../etc\x01\xFF\n");
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_FALSE(KestrelLauncher::IsReady());
+    EXPECT_EQ(KestrelLauncher::LastError().rfind("RequestPackageVersion failed: ", 0), 0u) << KestrelLauncher::LastError();
+
+    // A manifest of another package, correctly signed.
+    BuildVersion("v9", kV1, "Other");
+    UpdateTest::WriteFile(versionFile, "v9\n");
+    fs::create_directories(Cdn() / "v9");
+    fs::copy_file(Cdn() / "v9" / "Other.manifest.json", Cdn() / "v9" / "GameRes.manifest.json");
+    fs::copy_file(Cdn() / "v9" / "Other.manifest.json.sig", Cdn() / "v9" / "GameRes.manifest.json.sig");
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_FALSE(KestrelLauncher::IsReady());
+    EXPECT_EQ(KestrelLauncher::LastError().rfind("LoadPackageManifest failed: ", 0), 0u) << KestrelLauncher::LastError();
+
+    // A tampered manifest: the signature no longer matches.
+    UpdateTest::WriteFile(versionFile, "v1\n");
+    std::string text;
+    {
+        std::ifstream in(manifest, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    UpdateTest::WriteFile(manifest, text + " ");
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_FALSE(KestrelLauncher::IsReady());
+    EXPECT_EQ(KestrelLauncher::LastError().rfind("LoadPackageManifest failed: ", 0), 0u) << KestrelLauncher::LastError();
+    EXPECT_EQ(log->Count("[KestrelLauncher] ready."), 0u);
+}
+
+TEST_F(KestrelLauncherTest, TwoRunsStartedInTheSameFrame) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    StartCdn();
+    LoadLaunchFileWithCdn();
+    log->Clear();
+    auto first = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
+    auto second = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
+    bool secondEndedFirst = false;
+    ASSERT_TRUE(Engine::FrameLoop::StepUntil([&] {
+        if (!second.IsRunning() && first.IsRunning()) secondEndedFirst = true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return !first.IsRunning() && !second.IsRunning();
+    }, 20000));
+    EXPECT_FALSE(secondEndedFirst);
+    EXPECT_TRUE(KestrelLauncher::IsReady());
+    EXPECT_EQ(log->Count("[BootTiming] 1/6"), 1u);
+    EXPECT_EQ(log->Count("host play mode"), 1u);
+    EXPECT_EQ(log->Count("[KestrelLauncher] ready."), 1u);
+}
+
+TEST_F(KestrelLauncherTest, AbandonedRunDoesNotBlockTheNextOne) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    GameRes::CdnFaults stalled;
+    stalled.delaySeconds = 0.3;
+    stalled.faultPattern = "GameRes.version";
+    StartCdn(stalled);
+    LoadLaunchFileWithCdn();
+    auto host = Engine::GameObject::Create("host");
+    struct Holder final : Engine::Component {};
+    auto& holder = host->AddComponent<Holder>();
+    holder.StartRoutine(KestrelLauncher::InitializeRoutine());
+    Engine::FrameLoop::Step(2);
+    Engine::GameObject::Destroy(*host);  // abandons the run while it waits for the version
+    Engine::FrameLoop::Step(2);
+    server->SetFaults({});
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+}
+
+TEST_F(KestrelLauncherTest, FailingHookDoesNotStopTheLauncher) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    auto hooks = std::make_shared<CountingHooks>();
+    hooks->throwOnInstall = true;
+    KestrelLauncher::SetHooks(hooks);
+    ASSERT_TRUE(RunLauncher());
+    EXPECT_TRUE(KestrelLauncher::IsReady());
+    EXPECT_EQ(hooks->installs, 1);
+    EXPECT_TRUE(log->Contains("hook broke"));
+    EXPECT_TRUE(log->Contains("[KestrelLauncher] ready."));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/update/UpdateTestSupport.h"
+#include "update/ResourceServerConfig.h"
+#include "update/detail/ResourceServerConfigState.h"
+
+namespace {
+
+using Engine::LogLevel;
+using Game::AOT::ResourceServerConfig;
+using Game::AOT::ResourceServerConfigData;
+using Game::AOT::detail::ResourceServerConfigAccess;
+
+class RemoteConfigTest : public UpdateTest::UpdateTestBase {
+protected:
+    // A built-in policy that points at the loopback server and has values the remote file may
+    // replace.
+    void UseBuiltin(bool forceUpdate = true, bool allowOverride = true) {
+        ResourceServerConfigData record;
+        record.cdnUrls = {server.Root() + "//"};
+        record.minAppVersion = "1.0";
+        record.forceUpdate = forceUpdate;
+        record.updateNotice = "built-in notice";
+        record.appStoreUrl = "https://store/built-in";
+        record.allowRemoteOverride = allowOverride;
+        ResourceServerConfigAccess::SetCurrent(record);
+    }
+    std::string Address() const { return server.Root() + "/app_config.json"; }
+    std::string UnavailableLine() const {
+        return "[ResourceServerConfig] 远端策略配置不可用（" + Address() + "），沿用包内值。";
+    }
+
+    UpdateTest::LoopbackServer server;
+};
+
+TEST_F(RemoteConfigTest, NotFoundSetsLastErrorAndKeepsBuiltinValues) {
+    UseBuiltin();
+    server.Serve("/app_config.json", "missing", 404);
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_EQ(ResourceServerConfig::LastError(), "请求失败 " + Address() + " -> HTTP 404");
+    EXPECT_TRUE(log->Has(LogLevel::Info, UnavailableLine()));
+    EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
+    EXPECT_TRUE(ResourceServerConfig::Current()->forceUpdate);
+}
+
+TEST_F(RemoteConfigTest, EmptyBodyLogsTheSameLineAndLeavesLastError) {
+    UseBuiltin();
+    server.Serve("/app_config.json", "", 404);
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    const std::string earlier = ResourceServerConfig::LastError();
+    ASSERT_FALSE(earlier.empty());
+    log->Clear();
+
+    UpdateTest::LoopbackServer emptyServer;
+    emptyServer.Serve("/app_config.json", "");
+    ResourceServerConfigData record;
+    record.cdnUrls = {emptyServer.Root()};
+    ResourceServerConfigAccess::SetCurrent(record);
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_EQ(emptyServer.Hits(), 1);
+    EXPECT_TRUE(log->Has(LogLevel::Info,
+                         "[ResourceServerConfig] 远端策略配置不可用（" + emptyServer.Root() + "/app_config.json），沿用包内值。"));
+    EXPECT_EQ(ResourceServerConfig::LastError(), earlier);
+    EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
+}
+
+TEST_F(RemoteConfigTest, MalformedBodyWarnsAndKeepsBuiltinValues) {
+    UseBuiltin();
+    server.Serve("/app_config.json", "{\"minAppVersion\": \"9.0\",");
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    const auto warnings = log->Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("[ResourceServerConfig] 远端策略配置解析失败，沿用包内值: ", 0), 0u) << warnings[0];
+    EXPECT_GT(warnings[0].size(), std::string("[ResourceServerConfig] 远端策略配置解析失败，沿用包内值: ").size());
+    EXPECT_EQ(ResourceServerConfig::Current()->minAppVersion, "1.0");
+    EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
+}
+
+TEST_F(RemoteConfigTest, AppliesOnlyThePolicyValues) {
+    UseBuiltin(/*forceUpdate=*/true);
+    auto holder = ResourceServerConfig::Current();
+    // forceUpdate left out: it becomes false. An empty minimum keeps the built-in one. Roots and
+    // other members have no effect.
+    server.Serve("/app_config.json",
+                 R"({"minAppVersion": "", "updateNotice": "remote notice", "appStoreUrl": "",
+                     "cdnUrls": ["http://elsewhere"], "emptyPackage": true, "allowRemoteOverride": false,
+                     "remoteConfigFileName": "other.json", "channel": "x"})");
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_TRUE(ResourceServerConfig::IsRemoteApplied());
+    EXPECT_EQ(holder.get(), ResourceServerConfig::Current().get()) << "the record changes in place";
+    EXPECT_FALSE(holder->forceUpdate);
+    EXPECT_EQ(holder->minAppVersion, "1.0");
+    EXPECT_EQ(holder->updateNotice, "remote notice");
+    EXPECT_EQ(holder->appStoreUrl, "https://store/built-in");
+    EXPECT_EQ(holder->cdnUrls, std::vector<std::string>{server.Root() + "//"});
+    EXPECT_FALSE(holder->emptyPackage);
+    EXPECT_TRUE(holder->allowRemoteOverride);
+    EXPECT_EQ(holder->remoteConfigFileName, "app_config.json");
+    EXPECT_EQ(holder->channel, "");
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[ResourceServerConfig] 远端策略配置已生效。minAppVersion=1.0 forceUpdate=False"));
+}
+
+TEST_F(RemoteConfigTest, RemoteMinimumAndForceApplied) {
+    UseBuiltin(/*forceUpdate=*/false);
+    server.Serve("/app_config.json", R"({"minAppVersion": "3.1", "forceUpdate": true})");
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_EQ(ResourceServerConfig::Current()->minAppVersion, "3.1");
+    EXPECT_TRUE(ResourceServerConfig::Current()->forceUpdate);
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[ResourceServerConfig] 远端策略配置已生效。minAppVersion=3.1 forceUpdate=True"));
+}
+
+TEST_F(RemoteConfigTest, NullBodyEndsSilently) {
+    UseBuiltin();
+    server.Serve("/app_config.json", "null");
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(RemoteConfigTest, SkippedWithoutRequest) {
+    server.Serve("/app_config.json", R"({"forceUpdate": true})");
+    // Override switched off.
+    UseBuiltin(false, /*allowOverride=*/false);
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    // No CDN at all.
+    ResourceServerConfigAccess::SetCurrent(ResourceServerConfigData{});
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_EQ(server.Hits(), 0);
+    EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
+    UseBuiltin();
+    std::string deadRoot;
+    {
+        UpdateTest::LoopbackServer gone;
+        deadRoot = gone.Root();
+    }
+    ResourceServerConfigData record;
+    record.cdnUrls = {deadRoot};
+    ResourceServerConfigAccess::SetCurrent(record);
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
+    EXPECT_EQ(ResourceServerConfig::LastError().rfind("请求失败 " + deadRoot + "/app_config.json -> ", 0), 0u)
+        << ResourceServerConfig::LastError();
+    EXPECT_TRUE(log->Contains("远端策略配置不可用"));
+}
+
+}  // namespace

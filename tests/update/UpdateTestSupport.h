@@ -1,0 +1,110 @@
+#pragma once
+// Shared set-up of the update suites: a clean world, a capturing log, the start-up state reset,
+// a unique temporary folder, a loopback HTTP server, and a frame driver for routines.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "update/ResourceServerConfig.h"
+
+namespace UpdateTest {
+
+// A folder under the system's temporary folder, unique to this process and test, removed at the
+// end.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("tarmac-update-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// An HTTP server on 127.0.0.1 and a free port, running until destroyed.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        // One request per connection, so stopping never waits for an idle keep-alive connection.
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    httplib::Server& Server() { return server_; }
+    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Serves `body` at `path` with `status`, counting the requests.
+    void Serve(const std::string& path, std::string body, int status = 200) {
+        server_.Get(path, [this, body, status](const httplib::Request&, httplib::Response& res) {
+            ++hits_;
+            res.status = status;
+            res.set_content(body, "application/json");
+        });
+    }
+    int Hits() const { return hits_; }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> hits_{0};
+};
+
+class UpdateTestBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::World::Reset();
+        Engine::Application::Reset();
+        log = std::make_shared<Engine::CaptureSink>();
+        Engine::Log::SetSinks({log});
+        Game::AOT::ResourceServerConfig::Reset();
+    }
+    void TearDown() override {
+        Engine::World::Reset();
+        Engine::Application::Reset();
+        Engine::Log::SetSinks({});
+    }
+
+    // Runs `routine` to its end, stepping frames (the network runs on its own thread, so a few
+    // milliseconds of real sleep per frame keep the loop from spinning).
+    bool RunToEnd(Engine::Routine routine, int64_t maxFrames = 20000) {
+        auto handle = Engine::StartRoutine(std::move(routine));
+        return Engine::FrameLoop::StepUntil(
+            [&] {
+                if (!handle.IsRunning()) return true;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return false;
+            },
+            maxFrames);
+    }
+
+    std::shared_ptr<Engine::CaptureSink> log;
+};
+
+}  // namespace UpdateTest

@@ -1,0 +1,95 @@
+#pragma once
+// KestrelLauncher: brings the single resource package "GameRes" from nothing to ready.
+//
+// InitializeRoutine starts the asset-package manager, creates the package, initialises it in host
+// mode when CDN roots are configured (RemoteUrls, else the launch policy's cdnUrls) or offline
+// otherwise, requests the package version and loads that version's signed manifest. Afterwards
+// the rest of the start-up reads Package(), IsReady(), IsHostMode(), RemoteVersion() and
+// LocalVersion().
+//
+//   co_await KestrelLauncher::InitializeRoutine();
+//   if (!KestrelLauncher::IsReady()) Report(KestrelLauncher::LastError());
+//
+// Things a caller could get wrong:
+// - A run after a ready one ends at once while the package stays valid; a run after a failure
+//   destroys the package manager (every earlier package and asset handle) and starts over.
+// - Two runs started together: the later one waits frame by frame for the first and then ends
+//   without initialising anything; read IsReady() afterwards, not its own outcome.
+// - Failures are never thrown: they end the routine normally with LastError() naming the stage.
+//
+// CDN layout: "<root>/GameRes.version", and every other file under "<root>/<version>/".
+// Main thread only; the package manager does its I/O on threads of its own.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets/IRemoteServices.h"
+#include "platform/assets/PlayModeParameters.h"
+#include "platform/assets/ResourcePackage.h"
+#include "platform/engine/Routine.h"
+#include "update/IResourceRuntimeHooks.h"
+
+namespace Game::AOT {
+
+class KestrelLauncher final {
+public:
+    KestrelLauncher() = delete;
+
+    static constexpr std::string_view PackageName = "GameRes";
+    static constexpr std::string_view VersionFileName = "GameRes.version";
+    static constexpr int VersionTimeout = 60;       // seconds
+    static constexpr int ManifestTimeout = 60;      // seconds
+    static constexpr int VerifyMaxConcurrency = 32; // cached files verified at the same time
+
+    // The remote-address service the package manager asks where each file lies: every root in
+    // order, with the version directory in between once the version is known (never for the
+    // version file itself).
+    class PrefixRemoteService final : public Assets::IRemoteServices {
+    public:
+        explicit PrefixRemoteService(std::vector<std::string> roots);
+        // An empty version means "no version directory".
+        void SetVersion(const std::string& packageVersion);
+        const std::optional<std::string>& Version() const { return version; }
+        // "<root without trailing '/'>/<version>/<fileName>" per root, in the roots' order.
+        std::vector<std::string> GetRemoteUrls(const std::string& fileName) override;
+
+    private:
+        static bool IsVersionFile(const std::string& fileName);
+        const std::vector<std::string> roots;
+        std::optional<std::string> version;
+    };
+
+    // (Re)initialises the package; see the header comment.
+    [[nodiscard]] static Engine::Routine InitializeRoutine();
+
+    // The package handle; set as soon as it is created, kept after a failure. May be null.
+    static const std::shared_ptr<Assets::ResourcePackage>& Package();
+    static bool IsReady();
+    static const std::string& LastError();
+    // The version the version request returned ("" before).
+    static const std::string& RemoteVersion();
+    // The version of the manifest the package has active ("" before).
+    static const std::string& LocalVersion();
+    static bool IsHostMode();
+
+    static const std::shared_ptr<IResourceRuntimeHooks>& Hooks();
+    // Stores the hooks; when present and the launcher is ready, calls Install() at once.
+    static void SetHooks(std::shared_ptr<IResourceRuntimeHooks> hooks);
+
+    // When non-empty, replaces the launch policy's CDN roots (entries are used as given, only
+    // their trailing "/" are dropped when addresses are formed).
+    static std::vector<std::string>& RemoteUrls();
+
+private:
+    static std::vector<std::string> ResolveRemoteUrls();
+    static Assets::InitializeParameters CreateInitializeOptions();
+    static bool CheckStage(std::string_view stage, const Assets::PackageOperation& operation);
+    static void Fail(std::string_view stage, const std::exception* error);
+    static void InstallHooks();
+    static void ResetHooks();
+};
+
+}  // namespace Game::AOT

@@ -1,0 +1,73 @@
+#pragma once
+// ResourceUpdateFlow: brings the ready resource package up to date, once per resource start-up.
+//
+// RunRoutine runs three stages in every case: the remote policy (ResourceServerConfig::
+// FetchRemoteRoutine), the app version gate (the "版本过低" dialog; a forced update requests the
+// quit), and the download check: it asks the package manager which files of the active manifest
+// the device lacks, asks the user ("资源更新"), downloads them with throttled progress on the boot
+// screen and records the version in the preference "ResourceUpdate.LastVersion".
+//
+//   co_await ResourceUpdateFlow::RunRoutine();
+//   if (ResourceUpdateFlow::HasFatalFailure()) Retry(ResourceUpdateFlow::FailureReason());
+//
+// Outcomes are flags and a summary line, never errors. A declined download is not a fatal
+// failure (with skip not allowed it requests the quit instead). Dialogs and progress go through
+// GameEntry::Instance(); without one every question is answered false.
+//
+// Main thread only: the download notifications arrive on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Routine.h"
+
+namespace Assets {
+class ResourceDownloader;
+}
+
+namespace Game::AOT {
+
+class ResourceUpdateFlow final {
+public:
+    ResourceUpdateFlow() = delete;
+
+    static constexpr int MaxConcurrency = 8;        // files downloaded at once
+    static constexpr int RetryCount = 3;            // retries of a failed file
+    static constexpr float ProgressInterval = 0.1f; // seconds of unscaled time between updates
+    static constexpr const char* LastVersionPrefsKey = "ResourceUpdate.LastVersion";
+
+    // Back to the first-use values (DownloadSucceeded true, everything else false or empty).
+    static void Reset();
+    // The whole flow; ends normally whatever the outcome.
+    [[nodiscard]] static Engine::Routine RunRoutine();
+
+    // The download check did not run: no CDN, or the package is not in host mode.
+    static bool WasSkipped();
+    // The check found files to download.
+    static bool HasPendingUpdate();
+    // False only after a download that ended unsuccessfully.
+    static bool DownloadSucceeded();
+    // A failure the boot treats as a failed resource stage.
+    static bool HasFatalFailure();
+    // The reason given with the fatal failure; empty otherwise.
+    static const std::string& FailureReason();
+    // One line describing the outcome.
+    static const std::string& LastSummary();
+
+private:
+    [[nodiscard]] static Engine::Routine CheckAppVersionRoutine();
+    [[nodiscard]] static Engine::Routine CheckAndDownloadRoutine();
+    [[nodiscard]] static Engine::Routine DownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
+                                                         std::string version);
+    [[nodiscard]] static Engine::Routine DialogRoutine(std::string title, std::string content, std::string confirmText,
+                                                       std::string cancelText, std::function<void(bool)> onDecision);
+    static void Fail(const std::string& reason);
+    static void Summarise(const std::string& summary);
+    static void SetProgress(float progress, const std::string& message);
+    static void RememberVersion(const std::string& version);
+    static std::string FormatBytes(int64_t bytes);
+};
+
+}  // namespace Game::AOT

@@ -1,0 +1,21 @@
+#pragma once
+// Internal: maps the JSON text of a launch or remote policy file onto ResourceServerConfigData.
+//
+// Members are matched by exact field name, in document order (a repeated member: the last one
+// wins); unknown members are ignored, absent or null members keep the new-record value. Strings
+// accept any scalar (its text form), flags accept booleans and what Text::JsonConvert turns into
+// one, `cdnUrls` an array of scalars (a null entry reads as "", which Normalize drops).
+
+#include <optional>
+#include <string_view>
+
+#include "update/ResourceServerConfigData.h"
+
+namespace Game::AOT::detail {
+
+// The record; nothing when the text is the JSON literal null. Throws Text::JsonError (with line
+// and column where known) for malformed text, a root that is not an object, or a member of the
+// wrong kind; the message names the member.
+std::optional<ResourceServerConfigData> ReadConfigRecord(std::string_view text);
+
+}  // namespace Game::AOT::detail
