@@ -1,7 +1,8 @@
 #include "framework/CollectibleChineseFallback.h"
 
 #include <array>
-#include <unordered_map>
+
+#include "framework/detail/FallbackIndex.h"
 
 namespace Core {
 namespace {
@@ -153,15 +154,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 143> Table =
 }};
 
 const std::string_view* Find(std::string_view key) {
-    // Filled at first use, never changed afterwards.
-    static const std::unordered_map<std::string_view, std::string_view> values = [] {
-        std::unordered_map<std::string_view, std::string_view> map;
-        map.reserve(Table.size());
-        for (const auto& [k, v] : Table) map.emplace(k, v);
-        return map;
-    }();
-    const auto it = values.find(key);
-    return it == values.end() ? nullptr : &it->second;
+    static const detail::FallbackIndex index(Table);  // filled at first use, never changed afterwards
+    return index.Find(key);
 }
 
 }  // namespace
