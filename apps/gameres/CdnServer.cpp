@@ -129,6 +129,9 @@ CdnServer::CdnServer(std::string rootDir, CdnFaults faults) : impl_(std::make_un
     impl_->root = std::move(rootDir);
     impl_->faults = std::move(faults);
     impl_->random.seed(impl_->faults.seed);
+    // Without it a reused connection's response waits out the client's delayed acknowledgement
+    // (about 40 ms) between the header and body writes.
+    impl_->server.set_tcp_nodelay(true);
     impl_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); });
 }
 
