@@ -76,7 +76,7 @@ constexpr std::string_view TypeName() {
 
 template <typename Row, typename M, auto Member>
 void SetField(Config& row, simdjson::dom::element token, const RowType& rowType, std::string_view name) {
-    static_cast<Row&>(row).*Member = ConvertValue<M>(token, name, &rowType);
+    AssignValue<M>(static_cast<Row&>(row).*Member, token, name, &rowType);
 }
 
 template <typename Row, typename M, auto Member>

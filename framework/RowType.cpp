@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,39 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+template <typename Word>
+Word Load(const char* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether a property name (`length` bytes at `key`) is `name`. Property names differ in length
+// from one to the next, so a byte loop's exit would be mispredicted at almost every property;
+// overlapping word loads compare any length up to 32 bytes without a length-dependent branch.
+bool SameName(std::string_view name, const char* key, uint32_t length) noexcept {
+    if (name.size() != length) return false;
+    const char* a = name.data();
+    if (length >= 8) {
+        if (length <= 16) {
+            return ((Load<uint64_t>(a) ^ Load<uint64_t>(key)) |
+                    (Load<uint64_t>(a + length - 8) ^ Load<uint64_t>(key + length - 8))) == 0;
+        }
+        if (length <= 32) {
+            return ((Load<uint64_t>(a) ^ Load<uint64_t>(key)) | (Load<uint64_t>(a + 8) ^ Load<uint64_t>(key + 8)) |
+                    (Load<uint64_t>(a + length - 16) ^ Load<uint64_t>(key + length - 16)) |
+                    (Load<uint64_t>(a + length - 8) ^ Load<uint64_t>(key + length - 8))) == 0;
+        }
+        return std::memcmp(a, key, length) == 0;
+    }
+    if (length >= 4) {
+        return ((Load<uint32_t>(a) ^ Load<uint32_t>(key)) |
+                (Load<uint32_t>(a + length - 4) ^ Load<uint32_t>(key + length - 4))) == 0;
+    }
+    if (length == 0) return true;
+    // One to three bytes: the first, middle and last cover them all.
+    return a[0] == key[0] && a[length / 2] == key[length / 2] && a[length - 1] == key[length - 1];
+}
 
 }  // namespace
 
@@ -33,6 +68,7 @@ RowType::RowType(std::string_view name, std::span<const FieldInfo> fields) : nam
         byName_.emplace(fields[i].name, i);
         if (fields[i].name == "id") idIndex_ = i;
     }
+    uniqueNames_ = byName_.size() == fields.size();
 }
 
 const FieldInfo* RowType::FindField(std::string_view name) const noexcept {
@@ -50,35 +86,61 @@ const FieldInfo* RowType::FindFieldIgnoreCase(std::string_view name) const noexc
 void RowType::FillRow(Config& row, simdjson::dom::object object, FillScratch& scratch) const {
     // One pass over the properties finds each field's token (the last one of a repeated name
     // wins, as in a reader that keeps one value per name); the fields are then set in declaration
-    // order. Properties usually come in field order, so the next field is tried before the map.
+    // order. A property is first tried against the field at its position in the previous row,
+    // then the field after the previous match, and only then looked up by name.
     const size_t count = fields_.size();
     if (scratch.tokens.size() < count) scratch.tokens.resize(count);
-    scratch.seen.assign((count + 63) / 64, 0);
-    simdjson::dom::element* tokens = scratch.tokens.data();
-    uint64_t* seen = scratch.seen.data();
+    const size_t words = (count + 63) / 64;
+    if (scratch.seen.size() < words) scratch.seen.resize(words);
+    // Locals, so that the stores below need not be assumed to change them.
+    const FieldInfo* const fields = fields_.data();
+    simdjson::dom::element* const tokens = scratch.tokens.data();
+    uint64_t* const seen = scratch.seen.data();
+    const uint32_t* order = scratch.order.data();
+    size_t orderSize = uniqueNames_ ? scratch.order.size() : 0;
+    std::fill_n(seen, words, uint64_t{0});
     std::optional<simdjson::dom::element> capitalId;
     size_t expected = 0;
-    for (auto property : object) {
+    size_t position = 0;
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it, ++position) {
+        const uint32_t length = it.key_length();
+        const char* const key = it.key_c_str();
         size_t index = count;
-        if (expected < count && fields_[expected].name == property.key) {
-            index = expected;
-        } else if (const auto it = byName_.find(property.key); it != byName_.end()) {
-            index = it->second;
-        } else if (property.key == "Id") {
-            capitalId = property.value;
-            continue;
-        } else {
-            continue;
+        if (position < orderSize) {
+            const size_t cached = order[position];
+            if (cached < count && SameName(fields[cached].name, key, length)) index = cached;
         }
-        tokens[index] = property.value;
+        if (index == count) {
+            const std::string_view name(key, length);
+            if (expected < count && fields[expected].name == name) {
+                index = expected;
+            } else if (const auto found = byName_.find(name); found != byName_.end()) {
+                index = found->second;
+            } else {
+                if (name == "Id") capitalId = it.value();
+                continue;
+            }
+            if (uniqueNames_) {
+                if (position >= scratch.order.size()) scratch.order.resize(position + 1, static_cast<uint32_t>(count));
+                scratch.order[position] = static_cast<uint32_t>(index);
+                order = scratch.order.data();
+                orderSize = scratch.order.size();
+            }
+        }
+        tokens[index] = it.value();
         seen[index / 64] |= uint64_t{1} << (index % 64);
         expected = index + 1;
     }
-    for (size_t i = 0; i < count; ++i) {
-        if ((seen[i / 64] >> (i % 64)) & 1) {
-            fields_[i].set(row, tokens[i], *this);
-        } else if (i == idIndex_ && capitalId) {
-            fields_[i].set(row, *capitalId, *this);
+    if (capitalId && idIndex_ < count && !((seen[idIndex_ / 64] >> (idIndex_ % 64)) & 1)) {
+        tokens[idIndex_] = *capitalId;
+        seen[idIndex_ / 64] |= uint64_t{1} << (idIndex_ % 64);
+    }
+    for (size_t word = 0; word < words; ++word) {
+        // Only the fields present are visited, still in declaration order.
+        for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+            const size_t i = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+            fields[i].set(row, tokens[i], *this);
         }
     }
 }
@@ -88,6 +150,16 @@ namespace detail {
 std::string LangValue(const RowType* configType, std::string_view fieldName, std::string_view value) {
     if (fieldName.empty() || value.empty() || configType == nullptr || value.front() != '@') return std::string(value);
     return Lang::Get(value);
+}
+
+void AssignLangValue(std::string& out, const RowType* configType, std::string_view fieldName, std::string_view value) {
+    if (fieldName.empty() || value.empty() || configType == nullptr || value.front() != '@') {
+        // A new string when it must grow, so that it takes exactly the text's size.
+        if (value.size() <= out.capacity()) out.assign(value);
+        else out = std::string(value);
+        return;
+    }
+    out = Lang::Get(value);
 }
 
 void RowTable::Index(std::span<const Config* const> rows) {

@@ -9,6 +9,7 @@
 // RowType::Of<T>() exists only for classes declared with TARMAC_DESCRIBE_ROW (framework/ConfigRow.h);
 // anything else fails to compile, so "not a configuration row" cannot be passed by mistake.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,6 +56,9 @@ protected:
     struct FillScratch {
         std::vector<simdjson::dom::element> tokens;
         std::vector<uint64_t> seen;  // one bit per field
+        // The field each property position matched in the previous row: rows of one table
+        // almost always share a key order, so one name comparison usually replaces a lookup.
+        std::vector<uint32_t> order;
     };
     // Fills `row` from `object` by the field descriptions (CreateConfig).
     void FillRow(Config& row, simdjson::dom::object object, FillScratch& scratch) const;
@@ -64,6 +68,9 @@ private:
     std::span<const FieldInfo> fields_;
     std::unordered_map<std::string_view, size_t> byName_;
     size_t idIndex_ = 0;
+    // With repeated names, which field a property sets depends on the lookup order; the cached
+    // property order is then not used.
+    bool uniqueNames_ = true;
 };
 
 }  // namespace Core

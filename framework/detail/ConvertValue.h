@@ -28,6 +28,8 @@ namespace detail {
 
 // LangValue: "@" texts of a row field become their localised text.
 std::string LangValue(const RowType* configType, std::string_view fieldName, std::string_view value);
+// As `out = LangValue(...)`, reusing the storage of `out` for a text that is not localised.
+void AssignLangValue(std::string& out, const RowType* configType, std::string_view fieldName, std::string_view value);
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -42,6 +44,11 @@ T ConvertValue(simdjson::dom::element token, std::string_view fieldName, const R
         if (!token.get_string().get(text)) return LangValue(configType, fieldName, text);
         return LangValue(configType, fieldName, Text::JsonConvert::ToText(token));
     } else if constexpr (std::is_same_v<T, int32_t>) {
+        // The common case inline; every other token takes the general rules.
+        int64_t value = 0;
+        if (token.type() == simdjson::dom::element_type::INT64 && !token.get_int64().get(value) &&
+            value >= INT32_MIN && value <= INT32_MAX)
+            return static_cast<int32_t>(value);
         return Text::JsonConvert::ToInt32(token);
     } else if constexpr (std::is_same_v<T, int64_t>) {
         return Text::JsonConvert::ToInt64(token);
@@ -64,6 +71,19 @@ T ConvertValue(simdjson::dom::element token, std::string_view fieldName, const R
     } else {
         return JsonValueConverter<T>::Convert(token);
     }
+}
+
+// `out = ConvertValue<T>(token, fieldName, configType)`; a text is written into `out` directly.
+template <typename T>
+void AssignValue(T& out, simdjson::dom::element token, std::string_view fieldName, const RowType* configType) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        std::string_view text;
+        if (!token.get_string().get(text)) {
+            AssignLangValue(out, configType, fieldName, text);
+            return;
+        }
+    }
+    out = ConvertValue<T>(token, fieldName, configType);
 }
 
 }  // namespace detail
