@@ -130,14 +130,15 @@ protected:
         std::string log;
         std::string errors;
     };
+    // Frames are paced, so the frame bound is a time bound (a minute) however loaded the machine.
     static Boot RunGameBoot(const fs::path& app, const std::string& data, const std::string& extra,
-                            int maxFrames = 200000) {
+                            int maxFrames = 60000) {
         fs::path log = root_ / (data + ".log");
         fs::path err = root_ / (data + ".err");
         fs::remove(log);
         std::string command = std::string(GAMEBOOT_EXE) + " --app " + Quote(app.string()) + " --data " +
                               Quote((root_ / data).string()) + " --log " + Quote(log.string()) +
-                              " --headless --max-frames " + std::to_string(maxFrames) + " " + extra + " >/dev/null 2>" + Quote(err.string());
+                              " --headless --fps 1000 --max-frames " + std::to_string(maxFrames) + " " + extra + " >/dev/null 2>" + Quote(err.string());
         int code = Shell(command);
         return {code, ReadFile(log), ReadFile(err)};
     }
