@@ -14,29 +14,12 @@
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
+#include "tests/assets/TestSupport.h"
 
 namespace {
 
-class Remote final : public Assets::IRemoteServices {
-public:
-    explicit Remote(std::string root) : root_(std::move(root)) {}
-    std::string version;
-    std::vector<std::string> GetRemoteUrls(const std::string& fileName) override {
-        if (version.empty() || fileName == "GameRes.version") return {root_ + "/" + fileName};
-        return {root_ + "/" + version + "/" + fileName};
-    }
-
-private:
-    std::string root_;
-};
-
-bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) {
-    while (!op->IsDone()) {
-        Engine::FrameLoop::Step();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+// Downloads may take long here: the bound only keeps a broken server from hanging the program.
+bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) { return AssetsTest::WaitFor(op, 3600); }
 
 long PeakRssKiB() {
     rusage usage{};
@@ -55,7 +38,7 @@ int main(int argc, char** argv) {
     Engine::Application::SetPersistentDataPath(argv[2]);
     Assets::AssetPackageManager::Initialize();
     auto package = Assets::AssetPackageManager::CreatePackage("GameRes");
-    auto remote = std::make_shared<Remote>(argv[3]);
+    auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{argv[3]});
     Assets::CacheFileSystemParameters cache;
     cache.remoteServices = remote;
     cache.fileVerifyLevel = Assets::FileVerifyLevel::Low;
@@ -64,8 +47,8 @@ int main(int argc, char** argv) {
     Wait(init);
     auto version = package->RequestPackageVersionAsync(true, 60);
     Wait(version);
-    remote->version = version->PackageVersion();
-    auto manifest = package->LoadPackageManifestAsync(remote->version, 60);
+    remote->SetVersion(version->PackageVersion());
+    auto manifest = package->LoadPackageManifestAsync(version->PackageVersion(), 60);
     Wait(manifest);
     if (manifest->Status() != Assets::OperationStatus::Succeeded) {
         std::fprintf(stderr, "%s\n", manifest->Error().c_str());

@@ -10,29 +10,12 @@
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
+#include "tests/assets/TestSupport.h"
 
 namespace {
 
-class Remote final : public Assets::IRemoteServices {
-public:
-    explicit Remote(std::string root) : root_(std::move(root)) {}
-    std::string version;
-    std::vector<std::string> GetRemoteUrls(const std::string& fileName) override {
-        if (version.empty() || fileName == "GameRes.version") return {root_ + "/" + fileName};
-        return {root_ + "/" + version + "/" + fileName};
-    }
-
-private:
-    std::string root_;
-};
-
-bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) {
-    while (!op->IsDone()) {
-        Engine::FrameLoop::Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// Downloads may take long here: the bound only keeps a broken server from hanging the program.
+bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) { return AssetsTest::WaitFor(op, 3600); }
 
 }  // namespace
 
@@ -45,7 +28,7 @@ int main(int argc, char** argv) {
     Engine::Application::SetPersistentDataPath(argv[2]);
     Assets::AssetPackageManager::Initialize();
     auto package = Assets::AssetPackageManager::CreatePackage("GameRes");
-    auto remote = std::make_shared<Remote>(argv[3]);
+    auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{argv[3]});
     Assets::CacheFileSystemParameters cache;
     cache.remoteServices = remote;
     cache.fileVerifyLevel = Assets::FileVerifyLevel::Low;
@@ -56,8 +39,8 @@ int main(int argc, char** argv) {
     auto version = package->RequestPackageVersionAsync(true, 30);
     Wait(version);
     if (version->Status() != Assets::OperationStatus::Succeeded) return 1;
-    remote->version = version->PackageVersion();
-    auto manifest = package->LoadPackageManifestAsync(remote->version, 30);
+    remote->SetVersion(version->PackageVersion());
+    auto manifest = package->LoadPackageManifestAsync(version->PackageVersion(), 30);
     Wait(manifest);
     if (manifest->Status() != Assets::OperationStatus::Succeeded) return 1;
     auto downloader = package->CreateResourceDownloader(4, 1);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "FakeSdk.h"
-#include "SdkTestSupport.h"
+#include "FakeSdkTest.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Routine.h"
 #include "platform/java/JavaClass.h"
@@ -15,36 +14,8 @@ namespace {
 using namespace SDKModule;
 using Engine::LogLevel;
 
-class VestraPaymentTest : public SdkTest {
+class VestraPaymentTest : public FakeSdkTest {
 protected:
-    void SetUp() override {
-        FakeSdk::EnsureVm();
-        FakeSdk::Reset();
-        SdkTest::SetUp();
-    }
-    void TearDown() override {
-        FakeSdk::AwaitIdle();
-        FakeSdk::Reset();
-        SdkTest::TearDown();
-    }
-    static void Settle() {
-        for (int i = 0; i < 4; ++i) {
-            FakeSdk::AwaitIdle();
-            Engine::FrameLoop::Step();
-        }
-    }
-    // Started and initialised; logged in when asked.
-    void Ready(bool login) {
-        Engine::StartRoutine(SdkBridge::InitializeRoutine(30));
-        Settle();
-        ASSERT_EQ(SdkBridge::State(), SdkPhase::Inited);
-        if (login) {
-            Engine::StartRoutine(SdkBridge::LoginRoutine(10, {}));
-            Settle();
-            ASSERT_EQ(SdkBridge::State(), SdkPhase::LoggedIn);
-        }
-        log->Clear();
-    }
     // What the SDK's onPay / onUpRole saw: the bean's setter record.
     static std::string Sent(const std::string& call) {
         std::string calls = FakeSdk::Calls();
@@ -75,7 +46,7 @@ SdkPayRequest FullRequest() {
 }
 
 TEST_F(VestraPaymentTest, PaySendsTheSettersOfTheTable) {
-    Ready(true);
+    LoggedIn();
     struct Case {
         const char* label;
         std::function<void(SdkPayRequest&)> edit;
@@ -122,7 +93,7 @@ TEST_F(VestraPaymentTest, PaySendsTheSettersOfTheTable) {
 }
 
 TEST_F(VestraPaymentTest, PayAnswersArriveThroughThePump) {
-    Ready(true);
+    LoggedIn();
     struct Case {
         const char* label;
         const char* mode;
@@ -164,7 +135,7 @@ TEST_F(VestraPaymentTest, PayAnswersArriveThroughThePump) {
 }
 
 TEST_F(VestraPaymentTest, ManyAnswersOnSdkThreadsAtOnceAllArriveOnce) {
-    Ready(true);
+    LoggedIn();
     std::vector<std::string> seen;
     SdkBridge::OnPayEnd().Add([&](const SdkPayResult& r) { seen.push_back(r.ExtInfo.value_or("?")); });
     constexpr int Payments = 40;
@@ -183,7 +154,7 @@ TEST_F(VestraPaymentTest, ManyAnswersOnSdkThreadsAtOnceAllArriveOnce) {
 }
 
 TEST_F(VestraPaymentTest, UpRoleSendsTheSettersOfTheTable) {
-    Ready(false);  // a login is not needed
+    Inited();  // a login is not needed
     SdkRoleInfo full;
     full.RoleId = "r1";
     full.RoleName = "name";
@@ -254,7 +225,7 @@ TEST_F(VestraPaymentTest, UpRoleSendsTheSettersOfTheTable) {
 }
 
 TEST_F(VestraPaymentTest, UpRoleAnswersAndAnUnknownGender) {
-    Ready(true);
+    LoggedIn();
     SdkRoleInfo role;
     role.RoleId = "r1";
     role.RoleName = "name";
@@ -283,7 +254,7 @@ TEST_F(VestraPaymentTest, UpRoleAnswersAndAnUnknownGender) {
 }
 
 TEST_F(VestraPaymentTest, AGenderNameJniCannotTakeFailsTheReportSafely) {
-    Ready(false);
+    Inited();
     SdkRoleInfo role;
     role.RoleId = "r1";
     role.RoleName = "name";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeSdk.h"
-#include "SdkTestSupport.h"
+#include "FakeSdkTest.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/FrameLoop.h"
@@ -14,48 +13,7 @@ namespace {
 using namespace SDKModule;
 using Engine::LogLevel;
 
-class VestraTest : public SdkTest {
-protected:
-    void SetUp() override {
-        FakeSdk::EnsureVm();
-        FakeSdk::Reset();
-        SdkTest::SetUp();
-    }
-    void TearDown() override {
-        FakeSdk::AwaitIdle();
-        FakeSdk::Reset();
-        SdkTest::TearDown();
-    }
-
-    // Lets the SDK's threads answer and the pump run, for a few rounds (protocol, then init).
-    static void Settle() {
-        for (int i = 0; i < 4; ++i) {
-            FakeSdk::AwaitIdle();
-            Engine::FrameLoop::Step();
-        }
-    }
-
-    Engine::RoutineHandle StartUp(float limit = 30) {
-        return Engine::StartRoutine(SdkBridge::InitializeRoutine(limit));
-    }
-
-    // A started, initialised SDK.
-    void Inited() {
-        auto handle = StartUp();
-        Settle();
-        ASSERT_EQ(SdkBridge::State(), SdkPhase::Inited);
-        ASSERT_FALSE(handle.IsRunning());
-        log->Clear();
-    }
-
-    void LoggedIn() {
-        Inited();
-        Engine::StartRoutine(SdkBridge::LoginRoutine(10, {}));
-        Settle();
-        ASSERT_EQ(SdkBridge::State(), SdkPhase::LoggedIn);
-        log->Clear();
-    }
-};
+using VestraTest = FakeSdkTest;
 
 TEST_F(VestraTest, StartUpShowsTheProtocolThenInitialisesThroughThePump) {
     std::vector<std::string> events;
