@@ -3,20 +3,12 @@
 #include <memory>
 
 #include "platform/engine/Errors.h"
-#include "platform/text/CharInfo.h"
-#include "platform/text/Utf8.h"
+#include "platform/text/WhiteSpace.h"
 
 namespace Core {
 namespace {
 
 int32_t importingNum = 0;
-
-bool IsBlank(std::string_view text) {
-    size_t pos = 0;
-    while (pos < text.size())
-        if (!Text::CharInfo::IsWhiteSpace(Text::Utf8::Next(text, pos))) return false;
-    return true;
-}
 
 // One request's completion: the first finish (a done call or the handler's failure) lowers the
 // count; every later one is ignored. Shared, because the handler may keep `done` past its return.
@@ -46,7 +38,7 @@ ConfigImport::DirectTextHandler& ConfigImport::ImportDirectTextHandler() {
 int32_t ConfigImport::ImportingNum() noexcept { return importingNum; }
 
 void ConfigImport::ImportConfig(const RowType* type, std::string_view resourcePath, CallBack<> completed) {
-    if (IsBlank(resourcePath))
+    if (Text::IsBlank(resourcePath))
         throw Engine::ArgumentError("A configuration resource path is required.", "resourcePath");
     // A copy: the handler may replace the slot while it runs.
     const ConfigHandler handler = ImportConfigHandler();
@@ -66,7 +58,7 @@ void ConfigImport::ImportConfig(const RowType* type, std::string_view resourcePa
 
 void ConfigImport::ImportDirectText(std::string_view resourcePath, TextResourcePtr asset,
                                     CallBack<const Object&> completed) {
-    if (IsBlank(resourcePath)) throw Engine::ArgumentError("A text resource path is required.", "resourcePath");
+    if (Text::IsBlank(resourcePath)) throw Engine::ArgumentError("A text resource path is required.", "resourcePath");
     if (!asset)
         throw Engine::ArgumentNullError("asset", "The imported text asset is missing: " + std::string(resourcePath));
     const DirectTextHandler handler = ImportDirectTextHandler();

@@ -17,7 +17,7 @@
 
 #include "framework/CallBack.h"
 #include "framework/ConfigRow.h"
-#include "framework/Object.h"
+#include "framework/AnyObject.h"
 #include "framework/RowType.h"
 #include "framework/TextResource.h"
 

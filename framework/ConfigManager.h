@@ -26,7 +26,7 @@
 #include "boot/Singleton.h"
 #include "framework/CallBack.h"
 #include "framework/ConfigRow.h"
-#include "framework/Object.h"
+#include "framework/AnyObject.h"
 #include "framework/RowType.h"
 #include "framework/TextResource.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "framework/Config.h"
-#include "framework/Object.h"
+#include "framework/AnyObject.h"
 
 namespace Core {
 

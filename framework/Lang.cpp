@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "framework/AdventureModeChineseFallback.h"
@@ -15,18 +16,20 @@
 #include "platform/engine/Errors.h"
 #include "platform/text/CharInfo.h"
 #include "platform/text/Cp936.h"
+#include "platform/text/Hex.h"
 #include "platform/text/Utf8.h"
 
 namespace Core {
 namespace {
 
-struct State {
+// The table and whether it has been filled (static state of Lang, main thread only).
+struct TableState {
     detail::LangTable values;
     bool loaded = false;
 };
 
-State& S() {
-    static State state;
+TableState& Table() {
+    static TableState state;
     return state;
 }
 
@@ -38,7 +41,7 @@ std::string TypeName(const std::type_info& type) {
 
 template <typename Map>
 void ReplaceFromMap(const Map& map) {
-    auto& state = S();
+    auto& state = Table();
     state.values.Clear();
     state.values.Grow(map.size());
     for (const auto& [key, value] : map) detail::StoreNormalized(state.values, key, value);
@@ -48,7 +51,7 @@ void ReplaceFromMap(const Map& map) {
 }  // namespace
 
 void Lang::EnsureLoaded() {
-    auto& state = S();
+    auto& state = Table();
     if (state.loaded) return;
     // Marked first, so a language file that asks for a text while it loads cannot recurse.
     state.loaded = true;
@@ -63,7 +66,7 @@ void Lang::EnsureLoaded() {
 std::string Lang::Get(std::string_view key) {
     EnsureLoaded();
     if (key.empty()) return {};
-    if (const auto found = S().values.Find(key)) return std::string(*found);
+    if (const auto found = Table().values.Find(key)) return std::string(*found);
     std::string fallback;
     if (AdventureModeChineseFallback::TryGet(key, fallback)) return fallback;
     return std::string(key);
@@ -72,7 +75,7 @@ std::string Lang::Get(std::string_view key) {
 std::string Lang::GetWithArgs(std::string_view key, const Text::FormatArgs& args, size_t argCount) {
     EnsureLoaded();
     if (key.empty()) return {};
-    const auto& values = S().values;
+    const auto& values = Table().values;
     std::string fallback;
     const std::string* format = nullptr;
     if (const auto found = values.Find(key)) {
@@ -94,21 +97,21 @@ std::string Lang::GetWithArgs(std::string_view key, const Text::FormatArgs& args
 }
 
 void Lang::LoadFromText(std::string_view text) {
-    auto& state = S();
+    auto& state = Table();
     state.values.Clear();
     state.loaded = true;
     detail::LoadTextInto(state.values, text);
 }
 
 void Lang::LoadFromText(const std::string& text) {
-    auto& state = S();
+    auto& state = Table();
     state.values.Clear();
     state.loaded = true;
     detail::LoadTextInto(state.values, text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING);
 }
 
 void Lang::Clear() {
-    auto& state = S();
+    auto& state = Table();
     state.values = detail::LangTable();
     state.loaded = false;
 }
@@ -163,23 +166,83 @@ std::string Lang::RepairMojibake(std::string_view value) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Exactly `count` hexadecimal digits at value[pos...]; -1 when they are not there.
 long ScanHex(std::string_view value, size_t pos, int count) {
     if (pos + static_cast<size_t>(count) > value.size()) return -1;
     long result = 0;
     for (int i = 0; i < count; ++i) {
-        const int d = HexDigit(value[pos + static_cast<size_t>(i)]);
+        const int d = Text::HexDigitValue(value[pos + static_cast<size_t>(i)]);
         if (d < 0) return -1;
         result = result * 16 + d;
     }
     return result;
+}
+
+// "\u" and four digits at value[i] (i at the "u"), joined with an escaped low surrogate that
+// follows a high one; moves i past what it read.
+std::optional<char32_t> UnicodeEscape(std::string_view value, size_t& i) {
+    const long code = ScanHex(value, i + 1, 4);
+    if (code < 0) return std::nullopt;
+    auto cp = static_cast<char32_t>(code);
+    i += 5;
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < value.size() && value[i] == '\\' && value[i + 1] == 'u') {
+        const long low = ScanHex(value, i + 2, 4);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+            i += 6;
+        }
+    }
+    return cp;
+}
+
+// Up to three octal digits at value[i]; like the regular-expression parser, only the low eight
+// bits are kept.
+char32_t OctalEscape(std::string_view value, size_t& i) {
+    unsigned code = 0;
+    for (int digits = 0; digits < 3 && i < value.size() && value[i] >= '0' && value[i] <= '7'; ++digits) {
+        code = code * 8 + static_cast<unsigned>(value[i] - '0');
+        ++i;
+    }
+    return code & 0xFF;
+}
+
+// The character one escape of regular-expression syntax stands for; i is at the character after
+// the backslash and moves past the escape. Nothing when the syntax rejects the escape.
+std::optional<char32_t> RegexEscape(std::string_view value, size_t& i) {
+    const char c = value[i];
+    switch (c) {
+        case 'a': ++i; return 0x07;
+        case 'b': ++i; return 0x08;
+        case 't': ++i; return 0x09;
+        case 'n': ++i; return 0x0A;
+        case 'v': ++i; return 0x0B;
+        case 'f': ++i; return 0x0C;
+        case 'r': ++i; return 0x0D;
+        case 'e': ++i; return 0x1B;
+        case 'x': {
+            const long code = ScanHex(value, i + 1, 2);
+            if (code < 0) return std::nullopt;
+            i += 3;
+            return static_cast<char32_t>(code);
+        }
+        case 'u': return UnicodeEscape(value, i);
+        case 'c': {
+            if (i + 1 >= value.size()) return std::nullopt;
+            char letter = value[i + 1];
+            if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+            if (letter < '@' || letter > '_') return std::nullopt;
+            i += 2;
+            return static_cast<char32_t>(letter - '@');
+        }
+        default: break;
+    }
+    if (c >= '0' && c <= '7') return OctalEscape(value, i);
+    // A backslash before a character that is not a word character stands for that character.
+    size_t next = i;
+    const char32_t escaped = Text::Utf8::Next(value, next);
+    if (Text::CharInfo::IsWordChar(escaped)) return std::nullopt;
+    i = next;
+    return escaped;
 }
 
 }  // namespace
@@ -189,79 +252,16 @@ std::string Lang::ReplaceUncode(std::string_view value) {
     if (value.find('\\') == std::string_view::npos) return std::string(value);
     std::string out;
     out.reserve(value.size());
-    const size_t n = value.size();
     size_t i = 0;
-    while (i < n) {
+    while (i < value.size()) {
         if (value[i] != '\\') {
             out.push_back(value[i++]);
             continue;
         }
-        if (++i >= n) return std::string(value);  // a lone trailing backslash
-        const char c = value[i];
-        char32_t cp = 0;
-        switch (c) {
-            case 'a': cp = 0x07; ++i; break;
-            case 'b': cp = 0x08; ++i; break;
-            case 't': cp = 0x09; ++i; break;
-            case 'n': cp = 0x0A; ++i; break;
-            case 'v': cp = 0x0B; ++i; break;
-            case 'f': cp = 0x0C; ++i; break;
-            case 'r': cp = 0x0D; ++i; break;
-            case 'e': cp = 0x1B; ++i; break;
-            case 'x': {
-                const long code = ScanHex(value, i + 1, 2);
-                if (code < 0) return std::string(value);
-                cp = static_cast<char32_t>(code);
-                i += 3;
-                break;
-            }
-            case 'u': {
-                const long code = ScanHex(value, i + 1, 4);
-                if (code < 0) return std::string(value);
-                cp = static_cast<char32_t>(code);
-                i += 5;
-                // An escaped surrogate pair is one character.
-                if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && value[i] == '\\' && value[i + 1] == 'u') {
-                    const long low = ScanHex(value, i + 2, 4);
-                    if (low >= 0xDC00 && low <= 0xDFFF) {
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-                        i += 6;
-                    }
-                }
-                break;
-            }
-            case 'c': {
-                if (i + 1 >= n) return std::string(value);
-                char letter = value[i + 1];
-                if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-                if (letter < '@' || letter > '_') return std::string(value);
-                cp = static_cast<char32_t>(letter - '@');
-                i += 2;
-                break;
-            }
-            default: {
-                if (c >= '0' && c <= '7') {
-                    // Up to three octal digits; like the regular-expression parser, only the low
-                    // eight bits are kept.
-                    unsigned code = 0;
-                    int digits = 0;
-                    while (digits < 3 && i < n && value[i] >= '0' && value[i] <= '7') {
-                        code = code * 8 + static_cast<unsigned>(value[i] - '0');
-                        ++i;
-                        ++digits;
-                    }
-                    cp = code & 0xFF;
-                    break;
-                }
-                size_t next = i;
-                const char32_t escaped = Text::Utf8::Next(value, next);
-                if (Text::CharInfo::IsWordChar(escaped)) return std::string(value);
-                cp = escaped;
-                i = next;
-                break;
-            }
-        }
-        Text::Utf8::Append(out, cp);
+        if (++i >= value.size()) return std::string(value);  // a lone trailing backslash
+        const auto cp = RegexEscape(value, i);
+        if (!cp) return std::string(value);
+        Text::Utf8::Append(out, *cp);
     }
     return out;
 }

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Object.h"
+#include "framework/AnyObject.h"
 #include "platform/text/CompositeFormat.h"
 
 namespace Core {

@@ -10,21 +10,11 @@
 #include "framework/Lang.h"
 #include "framework/detail/ConvertValue.h"
 #include "framework/detail/RowTable.h"
+#include "platform/text/CaseFold.h"
 #include "platform/text/JsonConvert.h"
 
 namespace Core {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 template <typename Word>
 Word Load(const char* at) noexcept {
@@ -79,7 +69,7 @@ const FieldInfo* RowType::FindField(std::string_view name) const noexcept {
 const FieldInfo* RowType::FindFieldIgnoreCase(std::string_view name) const noexcept {
     if (const auto* exact = FindField(name)) return exact;
     for (const auto& field : fields_)
-        if (EqualsIgnoreCase(field.name, name)) return &field;
+        if (Text::EqualsIgnoreCase(field.name, name)) return &field;
     return nullptr;
 }
 

@@ -42,7 +42,7 @@ public:
     std::span<const FieldInfo> Fields() const noexcept { return fields_; }
     // The field with exactly this name, or null.
     const FieldInfo* FindField(std::string_view name) const noexcept;
-    // The field whose name matches ignoring ASCII letter case, or null.
+    // The field whose name matches without regard to case (Text::EqualsIgnoreCase), or null.
     const FieldInfo* FindFieldIgnoreCase(std::string_view name) const noexcept;
 
     // Builds a table from the elements of a "rows" array (non-objects skipped, later ids win).

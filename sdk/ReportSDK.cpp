@@ -1,7 +1,7 @@
 #include "sdk/ReportSDK.h"
 
 #include "platform/engine/Errors.h"
-#include "sdk/detail/Blank.h"
+#include "platform/text/WhiteSpace.h"
 
 namespace ReportSDKV1 {
 
@@ -12,7 +12,7 @@ ReportSDK& ReportSDK::GetInstance() {
 
 void ReportSDK::SubmitAsync(const std::optional<std::string>& eventName, bool immediate,
                             const std::optional<std::string>& category) {
-    if (SDKModule::detail::IsBlank(eventName)) throw Engine::ArgumentError("A report event name is required.", "eventName");
+    if (Text::IsAbsentOrBlank(eventName)) throw Engine::ArgumentError("A report event name is required.", "eventName");
     if (auto handler = SubmitHandler) handler(*eventName, immediate, category);
 }
 

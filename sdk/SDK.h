@@ -1,20 +1,23 @@
 #pragma once
 // A singleton holding the platform code and the platform parameters for game code. Parameter
-// keys compare without regard to letter case (ASCII), so "Channel" and "channel" are one entry.
-// Main thread; no locks.
+// keys compare ordinally without regard to case, for every letter (Unicode simple case folding,
+// Text::CompareIgnoreCase): "Channel", "CHANNEL" and "channel" are one entry, and so are "Äpfel"
+// and "äPFEL". Main thread; no locks.
+//
+//     auto& params = SDKModule::SDK::Instance().PlatformParams();
+//     params["Channel"] = "cn";
+//     params.at("CHANNEL");   // "cn"
 
 #include <map>
 #include <string>
-#include <string_view>
+
+#include "platform/text/CaseFold.h"
 
 namespace SDKModule {
 
 class SDK final {
 public:
-    struct KeyLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
+    using KeyLess = Text::IgnoreCaseLess;
     using Params = std::map<std::string, std::string, KeyLess>;
 
     static SDK& Instance();

@@ -1,7 +1,7 @@
 #include "sdk/SDKManager.h"
 
 #include "platform/engine/Errors.h"
-#include "sdk/detail/Blank.h"
+#include "platform/text/WhiteSpace.h"
 
 namespace SDKModule {
 namespace {
@@ -14,39 +14,39 @@ struct ManagerState {
     ::SDKModule::SDKType type = ::SDKModule::SDKType::None;
 };
 
-ManagerState& M() {
+ManagerState& Manager() {
     static ManagerState state;
     return state;
 }
 
 }  // namespace
 
-void SDKManager::SetCallBackImp2(std::shared_ptr<ICallBackManager> manager) { M().callbackManager = std::move(manager); }
+void SDKManager::SetCallBackImp2(std::shared_ptr<ICallBackManager> manager) { Manager().callbackManager = std::move(manager); }
 
 void SDKManager::Invoke(const std::optional<std::string>& moduleName, const std::optional<std::string>& functionName,
                         const std::any& arguments) {
-    if (detail::IsBlank(moduleName)) throw Engine::ArgumentError("An SDK module name is required.", "moduleName");
-    if (detail::IsBlank(functionName)) throw Engine::ArgumentError("An SDK function name is required.", "functionName");
-    if (auto handler = M().invokeHandler) handler(*moduleName, *functionName, arguments);
+    if (Text::IsAbsentOrBlank(moduleName)) throw Engine::ArgumentError("An SDK module name is required.", "moduleName");
+    if (Text::IsAbsentOrBlank(functionName)) throw Engine::ArgumentError("An SDK function name is required.", "functionName");
+    if (auto handler = Manager().invokeHandler) handler(*moduleName, *functionName, arguments);
 }
 
 void SDKManager::DispatchCallback(const std::optional<std::string>& moduleName,
                                   const std::optional<std::string>& functionName,
                                   const std::optional<std::string>& result) {
-    if (auto manager = M().callbackManager) manager->OnCallBack(moduleName, functionName, result);
+    if (auto manager = Manager().callbackManager) manager->OnCallBack(moduleName, functionName, result);
 }
 
 void SDKManager::DispatchException(int32_t code, const std::optional<std::string>& message) {
-    if (auto manager = M().callbackManager) manager->OnException(code, message);
+    if (auto manager = Manager().callbackManager) manager->OnException(code, message);
 }
 
-const SDKManager::Handler& SDKManager::InvokeHandler() { return M().invokeHandler; }
-void SDKManager::SetInvokeHandler(Handler handler) { M().invokeHandler = std::move(handler); }
-bool SDKManager::IsTest() { return M().isTest; }
-void SDKManager::SetIsTest(bool value) { M().isTest = value; }
-bool SDKManager::IsUseSDK() { return M().isUseSDK; }
-void SDKManager::SetIsUseSDK(bool value) { M().isUseSDK = value; }
-::SDKModule::SDKType SDKManager::SDKType() { return M().type; }
-void SDKManager::SetSDKType(::SDKModule::SDKType value) { M().type = value; }
+const SDKManager::Handler& SDKManager::InvokeHandler() { return Manager().invokeHandler; }
+void SDKManager::SetInvokeHandler(Handler handler) { Manager().invokeHandler = std::move(handler); }
+bool SDKManager::IsTest() { return Manager().isTest; }
+void SDKManager::SetIsTest(bool value) { Manager().isTest = value; }
+bool SDKManager::IsUseSDK() { return Manager().isUseSDK; }
+void SDKManager::SetIsUseSDK(bool value) { Manager().isUseSDK = value; }
+::SDKModule::SDKType SDKManager::SDKType() { return Manager().type; }
+void SDKManager::SetSDKType(::SDKModule::SDKType value) { Manager().type = value; }
 
 }  // namespace SDKModule

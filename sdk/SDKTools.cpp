@@ -2,12 +2,14 @@
 
 #include <openssl/evp.h>
 
+#include <exception>
 #include <memory>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/Log.h"
-#include "sdk/detail/Blank.h"
+#include "platform/text/Hex.h"
+#include "platform/text/WhiteSpace.h"
 
 namespace SDKModule {
 namespace {
@@ -18,7 +20,7 @@ struct ToolState {
     bool missingIdWarned = false;  // once set, stays set for the process
 };
 
-ToolState& T() {
+ToolState& Tools() {
     static ToolState state;
     return state;
 }
@@ -26,30 +28,40 @@ ToolState& T() {
 std::string NormalizeId(const SDKTools::IdProvider& provider) {
     std::optional<std::string> value;
     if (provider) value = provider();
-    if (!detail::IsBlank(value)) return *value;
-    if (!T().missingIdWarned) {
-        T().missingIdWarned = true;
+    if (!Text::IsAbsentOrBlank(value)) return *value;
+    if (!Tools().missingIdWarned) {
+        Tools().missingIdWarned = true;
         Engine::Log::Warning("[SDKTools] no SDK id was provided; reporting 0 for game/op ids.");
     }
     return "0";
 }
 
+// The caller of a clipboard copy only learns that it failed; the log keeps why. Never throws, so
+// the failure callback runs whatever the log does.
+void WarnCopyFailed(const std::exception_ptr& error) noexcept {
+    try {
+        Engine::Log::Warning("[SDKTools] CopyTextToClipBoard failed: " + Engine::ErrorText(error));
+    } catch (...) {
+        // Nothing more can be done about a log that fails; the callback still runs.
+    }
+}
+
 }  // namespace
 
-void SDKTools::SetOpIdProvider(IdProvider provider) { T().opId = std::move(provider); }
-void SDKTools::SetGameIdProvider(IdProvider provider) { T().gameId = std::move(provider); }
-void SDKTools::SetOpGameIdProvider(IdProvider provider) { T().opGameId = std::move(provider); }
-void SDKTools::SetEmulatorProvider(FlagProvider provider) { T().emulator = std::move(provider); }
-const SDKTools::IdProvider& SDKTools::OpIdProvider() { return T().opId; }
-const SDKTools::IdProvider& SDKTools::GameIdProvider() { return T().gameId; }
-const SDKTools::IdProvider& SDKTools::OpGameIdProvider() { return T().opGameId; }
-const SDKTools::FlagProvider& SDKTools::EmulatorProvider() { return T().emulator; }
+void SDKTools::SetOpIdProvider(IdProvider provider) { Tools().opId = std::move(provider); }
+void SDKTools::SetGameIdProvider(IdProvider provider) { Tools().gameId = std::move(provider); }
+void SDKTools::SetOpGameIdProvider(IdProvider provider) { Tools().opGameId = std::move(provider); }
+void SDKTools::SetEmulatorProvider(FlagProvider provider) { Tools().emulator = std::move(provider); }
+const SDKTools::IdProvider& SDKTools::OpIdProvider() { return Tools().opId; }
+const SDKTools::IdProvider& SDKTools::GameIdProvider() { return Tools().gameId; }
+const SDKTools::IdProvider& SDKTools::OpGameIdProvider() { return Tools().opGameId; }
+const SDKTools::FlagProvider& SDKTools::EmulatorProvider() { return Tools().emulator; }
 
-std::string SDKTools::GetOpId() { return NormalizeId(T().opId); }
-std::string SDKTools::GetGameId() { return NormalizeId(T().gameId); }
-std::string SDKTools::GetOpGameId() { return NormalizeId(T().opGameId); }
+std::string SDKTools::GetOpId() { return NormalizeId(Tools().opId); }
+std::string SDKTools::GetGameId() { return NormalizeId(Tools().gameId); }
+std::string SDKTools::GetOpGameId() { return NormalizeId(Tools().opGameId); }
 
-bool SDKTools::IsEmulatorDevice() { return T().emulator ? T().emulator() : false; }
+bool SDKTools::IsEmulatorDevice() { return Tools().emulator ? Tools().emulator() : false; }
 
 std::string SDKTools::CalcMD5Hash(const std::optional<std::string>& value) {
     const std::string& bytes = value ? *value : std::string();
@@ -62,14 +74,7 @@ std::string SDKTools::CalcMD5Hash(const std::optional<std::string>& value) {
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != 16) {
         throw Engine::InvalidOperationError("The MD5 digest could not be computed.");
     }
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0x0F];
-    }
-    return out;
+    return Text::HexEncode(digest, length);
 }
 
 void SDKTools::CopyTextToClipBoard(const std::optional<std::string>& text, bool /*isMobile*/,
@@ -78,6 +83,7 @@ void SDKTools::CopyTextToClipBoard(const std::optional<std::string>& text, bool 
         Engine::Application::SetClipboardText(text.value_or(std::string()));
         if (completed) completed();
     } catch (...) {
+        WarnCopyFailed(std::current_exception());
         if (failed) failed();
     }
 }

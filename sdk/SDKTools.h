@@ -34,8 +34,9 @@ public:
     // 32 lower-case hex digits of the MD5 of the text's UTF-8 bytes; absent counts as empty.
     // Throws Engine::InvalidOperationError if the digest cannot be computed.
     static std::string CalcMD5Hash(const std::optional<std::string>& value);
-    // Sets the clipboard, then calls completed; if either throws, calls failed instead of passing
-    // the exception on. isMobile has no effect.
+    // Sets the clipboard, then calls completed; if either throws, logs the warning
+    // "[SDKTools] CopyTextToClipBoard failed: " with the error's full text and calls failed instead
+    // of passing the exception on. isMobile has no effect.
     static void CopyTextToClipBoard(const std::optional<std::string>& text, bool isMobile,
                                     const std::function<void()>& completed, const std::function<void()>& failed);
 };

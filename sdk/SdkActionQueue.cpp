@@ -1,5 +1,7 @@
 #include "sdk/SdkActionQueue.h"
 
+#include <memory>
+
 namespace SDKModule {
 
 SdkActionQueue::SdkActionQueue() : head_(&stub_), tail_(&stub_) {}
@@ -9,7 +11,7 @@ SdkActionQueue::~SdkActionQueue() {
     // Nodes a producer never finished linking cannot exist here: the queue dies with no producers.
 }
 
-void SdkActionQueue::PushNode(Node* node) {
+void SdkActionQueue::PushNode(Node* node) noexcept {
     node->next.store(nullptr, std::memory_order_relaxed);
     // acq_rel: the release half publishes the node's action to the consumer that later reads
     // prev->next; the acquire half orders us after the producer that made prev.
@@ -18,9 +20,10 @@ void SdkActionQueue::PushNode(Node* node) {
 }
 
 void SdkActionQueue::Push(std::function<void()> action) {
-    Node* node = new Node();
+    // Owned until it is linked: the list takes it over in PushNode, which cannot throw.
+    auto node = std::make_unique<Node>();
     node->action = std::move(action);
-    PushNode(node);
+    PushNode(node.release());
 }
 
 bool SdkActionQueue::TryPop(std::function<void()>& out) {

@@ -35,7 +35,7 @@ private:
         std::atomic<Node*> next{nullptr};
         std::function<void()> action;
     };
-    void PushNode(Node* node);
+    void PushNode(Node* node) noexcept;
 
     std::atomic<Node*> head_;  // the newest node; producers exchange it
     Node* tail_;               // the oldest node; only the consumer touches it

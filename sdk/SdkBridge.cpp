@@ -25,7 +25,7 @@ struct BridgeState {
     SdkActionQueue pending;  // created once, never replaced
 };
 
-BridgeState& S() {
+BridgeState& Bridge() {
     // Never destroyed: SDK threads may still enqueue while the process exits.
     static BridgeState* state = new BridgeState();
     return *state;
@@ -33,20 +33,20 @@ BridgeState& S() {
 
 }  // namespace
 
-bool SdkBridge::Enabled() { return S().enabled.load(std::memory_order_relaxed); }
-SdkPhase SdkBridge::State() { return S().state.load(std::memory_order_relaxed); }
-bool SdkBridge::ProtocolAgreed() { return S().protocolAgreed.load(std::memory_order_relaxed); }
+bool SdkBridge::Enabled() { return Bridge().enabled.load(std::memory_order_relaxed); }
+SdkPhase SdkBridge::State() { return Bridge().state.load(std::memory_order_relaxed); }
+bool SdkBridge::ProtocolAgreed() { return Bridge().protocolAgreed.load(std::memory_order_relaxed); }
 bool SdkBridge::IsInited() {
     SdkPhase state = State();
     return state == SdkPhase::Inited || state == SdkPhase::LoggedIn;
 }
 
-SdkBridge::MessageEvent& SdkBridge::OnProtocolEnd() { return S().onProtocolEnd; }
-SdkBridge::MessageEvent& SdkBridge::OnInitEnd() { return S().onInitEnd; }
-SdkBridge::LoginEvent& SdkBridge::OnLoginEnd() { return S().onLoginEnd; }
-SdkBridge::PayEvent& SdkBridge::OnPayEnd() { return S().onPayEnd; }
-SdkBridge::FlagEvent& SdkBridge::OnUpRoleEnd() { return S().onUpRoleEnd; }
-SdkBridge::FlagEvent& SdkBridge::OnLogoutEnd() { return S().onLogoutEnd; }
+SdkBridge::MessageEvent& SdkBridge::OnProtocolEnd() { return Bridge().onProtocolEnd; }
+SdkBridge::MessageEvent& SdkBridge::OnInitEnd() { return Bridge().onInitEnd; }
+SdkBridge::LoginEvent& SdkBridge::OnLoginEnd() { return Bridge().onLoginEnd; }
+SdkBridge::PayEvent& SdkBridge::OnPayEnd() { return Bridge().onPayEnd; }
+SdkBridge::FlagEvent& SdkBridge::OnUpRoleEnd() { return Bridge().onUpRoleEnd; }
+SdkBridge::FlagEvent& SdkBridge::OnLogoutEnd() { return Bridge().onLogoutEnd; }
 
 Engine::Routine SdkBridge::InitializeRoutine(float timeoutSeconds) { return VestraSdkImpl::InitializeRoutine(timeoutSeconds); }
 
@@ -62,7 +62,7 @@ void SdkBridge::Exit() { VestraSdkImpl::Exit(); }
 void SdkBridge::Pump() {
     int count = 0;
     std::function<void()> action;
-    while (S().pending.TryPop(action)) {
+    while (Bridge().pending.TryPop(action)) {
         try {
             action();
         } catch (const std::exception& e) {
@@ -79,7 +79,7 @@ void SdkBridge::Pump() {
 }
 
 void SdkBridge::ResetStatic() {
-    auto& s = S();
+    auto& s = Bridge();
     s.enabled = false;
     s.state = SdkPhase::None;
     s.protocolAgreed = false;
@@ -95,27 +95,27 @@ void SdkBridge::ResetStatic() {
 }
 
 void SdkBridge::Enqueue(std::function<void()> action) {
-    if (action) S().pending.Push(std::move(action));
+    if (action) Bridge().pending.Push(std::move(action));
 }
 
 void SdkBridge::MarkEnabled() {
-    auto& s = S();
+    auto& s = Bridge();
     s.enabled = true;
     s.state = SdkPhase::None;
     s.protocolAgreed = false;
 }
 
-void SdkBridge::MarkInited(bool ok) { S().state = ok ? SdkPhase::Inited : SdkPhase::Failed; }
-void SdkBridge::MarkLoggedIn(bool ok) { S().state = ok ? SdkPhase::LoggedIn : SdkPhase::Inited; }
-void SdkBridge::MarkProtocol(bool agreed) { S().protocolAgreed = agreed; }
+void SdkBridge::MarkInited(bool ok) { Bridge().state = ok ? SdkPhase::Inited : SdkPhase::Failed; }
+void SdkBridge::MarkLoggedIn(bool ok) { Bridge().state = ok ? SdkPhase::LoggedIn : SdkPhase::Inited; }
+void SdkBridge::MarkProtocol(bool agreed) { Bridge().protocolAgreed = agreed; }
 
-void SdkBridge::RaiseProtocolEnd(bool ok, const std::string& message) { S().onProtocolEnd.Raise(ok, message); }
-void SdkBridge::RaiseInitEnd(bool ok, const std::string& message) { S().onInitEnd.Raise(ok, message); }
+void SdkBridge::RaiseProtocolEnd(bool ok, const std::string& message) { Bridge().onProtocolEnd.Raise(ok, message); }
+void SdkBridge::RaiseInitEnd(bool ok, const std::string& message) { Bridge().onInitEnd.Raise(ok, message); }
 void SdkBridge::RaiseLoginEnd(bool ok, const std::string& uid, const std::string& token) {
-    S().onLoginEnd.Raise(ok, uid, token);
+    Bridge().onLoginEnd.Raise(ok, uid, token);
 }
-void SdkBridge::RaisePayEnd(const SdkPayResult& result) { S().onPayEnd.Raise(result); }
-void SdkBridge::RaiseUpRoleEnd(bool ok) { S().onUpRoleEnd.Raise(ok); }
-void SdkBridge::RaiseLogoutEnd(bool ok) { S().onLogoutEnd.Raise(ok); }
+void SdkBridge::RaisePayEnd(const SdkPayResult& result) { Bridge().onPayEnd.Raise(result); }
+void SdkBridge::RaiseUpRoleEnd(bool ok) { Bridge().onUpRoleEnd.Raise(ok); }
+void SdkBridge::RaiseLogoutEnd(bool ok) { Bridge().onLogoutEnd.Raise(ok); }
 
 }  // namespace SDKModule

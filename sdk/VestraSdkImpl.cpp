@@ -8,10 +8,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/java/Env.h"
+#include "platform/java/InstanceMethod.h"
 #include "platform/java/JavaClass.h"
 #include "platform/java/JavaString.h"
 #include "platform/java/MethodCall.h"
-#include "platform/java/detail/Utf16.h"
 #include "sdk/SdkBridge.h"
 #include "sdk/SdkPumpHost.h"
 
@@ -24,7 +24,7 @@ struct NativeState {
     bool callbackInstalled = false;
 };
 
-NativeState& N() {
+NativeState& Native() {
     static NativeState* state = new NativeState();  // main thread only; never destroyed
     return *state;
 }
@@ -61,14 +61,14 @@ struct LoginSubscription {
 }  // namespace
 
 void VestraSdkImpl::ResetNative() {
-    auto& n = N();
+    auto& n = Native();
     n.api.Reset();
     n.proxy.reset();
     n.callbackInstalled = false;
 }
 
 bool VestraSdkImpl::EnsureApi() {
-    auto& n = N();
+    auto& n = Native();
     if (n.api) return true;
     try {
         auto cls = Java::JavaClass::Open(ApiClass);
@@ -84,7 +84,7 @@ bool VestraSdkImpl::EnsureApi() {
 }
 
 void VestraSdkImpl::InstallEventListener() {
-    auto& n = N();
+    auto& n = Native();
     if (n.callbackInstalled) return;
     n.proxy = std::make_shared<EventProxy>();
     jobject listener = nullptr;
@@ -99,7 +99,7 @@ void VestraSdkImpl::InstallEventListener() {
 }
 
 void VestraSdkImpl::Call(std::string_view method, std::span<const Java::JavaValue> args) {
-    auto& n = N();
+    auto& n = Native();
     if (!n.api) return;
     try {
         Java::MethodCall::CallVoid(n.api.Get(), method, args);
@@ -141,9 +141,8 @@ void VestraSdkImpl::CallSelfSetter(jobject target, std::string_view method, std:
             arg.l = std::get<Java::ObjectArg>(value).ref;
         }
         Java::LocalRef<jclass> cls(env, env->GetObjectClass(target));
-        // A name JNI cannot read (see IsJniSafeName) cannot name a method either.
-        bool usable = Java::detail::IsJniSafeName(name) && Java::detail::IsJniSafeName(sig);
-        jmethodID id = usable ? env->GetMethodID(cls.Get(), name.c_str(), sig.c_str()) : nullptr;
+        // A name JNI cannot read names no method either: Find answers null for it.
+        jmethodID id = Java::InstanceMethod::Find(env, cls.Get(), name, sig);
         if (id == nullptr) {
             env->ExceptionClear();
             Engine::Log::Error("[VestraSdk] 找不到 Java 方法 " + name + sig + "（aar 版本与代码不匹配？）");

@@ -52,10 +52,14 @@ public:
         EventProxy();
 
     private:
-        static bool Ok(JNIEnv* env, jobject state);
-        static bool Cancel(JNIEnv* env, jobject state);
-        static std::string Msg(JNIEnv* env, jobject state);
-        static std::string Text(JNIEnv* env, jobject object, const char* getter);
+        // One per callback, routed under the callback's name; SDK thread.
+        static void OnProtocolEnd(const Java::ProxyCall& call);
+        static void OnInitFinished(const Java::ProxyCall& call);
+        static void OnLoginFinished(const Java::ProxyCall& call);
+        static void OnPayFinished(const Java::ProxyCall& call);
+        static void OnUpRoleFinished(const Java::ProxyCall& call);
+        static void OnLogoutFinished(const Java::ProxyCall& call);
+        static void OnExitFinished(const Java::ProxyCall& call);
     };
 
     static Engine::Routine InitializeRoutine(float timeoutSeconds);

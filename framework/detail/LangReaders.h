@@ -2,6 +2,13 @@
 // The readers behind Lang: every accepted language file shape, the loose readers for broken JSON,
 // and the escape and mojibake helpers. Internal to the framework; tests include it to pin the
 // individual steps. Every function takes any bytes and returns; none of them throws for content.
+//
+// One file per reader, over a shared core:
+//   LangReaders.cpp        LoadTextInto: picks the reader for a text's shape
+//   LangLineListReader.cpp the line list (key line, value line, ...)
+//   LangJsonReader.cpp     JSON objects: string list, entry list, value object, flat object
+//   LangLooseReader.cpp    broken JSON: "key"/"value" pairs and "value" items found by searching
+//   LangReaderCore.cpp     what every reader stores through: escapes, mojibake score, StoreNormalized
 
 #include <simdjson.h>
 
@@ -16,9 +23,18 @@ namespace Core::detail {
 // Adds the pairs of a language text of any shape to `target` (later keys replace earlier ones).
 // `padded`: the text is followed by at least simdjson::SIMDJSON_PADDING readable bytes.
 void LoadTextInto(LangTable& target, std::string_view text, bool padded = false);
+
+// Lines alternate key, value; keys are trimmed of white space, values are not; a key line of
+// white space skips its value line; a last key line without a value line is ignored.
+void LoadLineListInto(LangTable& target, std::string_view text);
+
+// A parsed top-level object: "strings" array, else "entries" array, else "values" object, else
+// the object's own properties.
+void LoadJsonObjectInto(LangTable& target, simdjson::dom::object root);
 void LoadStringListInto(LangTable& target, simdjson::dom::array strings);
 void LoadEntryListInto(LangTable& target, simdjson::dom::array entries);
 void LoadObjectInto(LangTable& target, simdjson::dom::object values);
+
 // "key"/"value" pairs found by searching the raw text; true when something was stored.
 bool TryLoadLooseEntryListInto(LangTable& target, std::string_view text);
 // "value" items found by searching, keys ("@...") and texts alternating; true when stored.
@@ -28,6 +44,7 @@ bool TryLoadLooseStringListInto(LangTable& target, std::string_view text);
 std::string ReadLooseJsonString(std::string_view text, size_t startIndex, size_t& nextIndex);
 // Whether text[index] is preceded by an odd number of backslashes.
 bool IsEscaped(std::string_view text, size_t index);
+
 std::string UnescapeLooseJsonString(std::string_view value);
 int MojibakeScore(std::string_view text);
 // Stores NormalizeLanguageValue(value) under `key`.

@@ -4,7 +4,8 @@
 //
 //   auto entry = std::dynamic_pointer_cast<Game::AOT::IGameEntry>(type->CreateInstance());
 //
-// Header-only on purpose: hot-update modules derive from it and link nothing of ours.
+// Header-only on purpose: hot-update modules derive from it and link nothing of ours. (Core::Object,
+// in framework/AnyObject.h, is something else: the framework's "any value", a std::any.)
 
 namespace HotRuntime {
 

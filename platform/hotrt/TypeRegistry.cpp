@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/hotrt/detail/RegistrationCapture.h"
+#include "platform/text/WhiteSpace.h"
 
 namespace HotRuntime {
 
@@ -18,14 +19,6 @@ std::vector<Type>*& CurrentRegistrationCapture() {
 }  // namespace detail
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n";
-    auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
 
 struct Registry {
     std::mutex mutex;
@@ -56,8 +49,8 @@ std::shared_ptr<const Type> TypeRegistry::Find(std::string_view qualifiedName) {
 }
 
 std::shared_ptr<const Type> TypeRegistry::Find(std::string_view fullName, std::string_view moduleName) {
-    fullName = Trim(fullName);
-    moduleName = Trim(moduleName);
+    fullName = Text::TrimWhiteSpace(fullName);
+    moduleName = Text::TrimWhiteSpace(moduleName);
     if (fullName.empty() || moduleName.empty()) return nullptr;
     auto& registry = Instance();
     std::lock_guard lock(registry.mutex);
@@ -66,7 +59,7 @@ std::shared_ptr<const Type> TypeRegistry::Find(std::string_view fullName, std::s
 }
 
 bool TypeRegistry::HasModule(std::string_view moduleName) {
-    moduleName = Trim(moduleName);
+    moduleName = Text::TrimWhiteSpace(moduleName);
     auto& registry = Instance();
     std::lock_guard lock(registry.mutex);
     auto at = registry.types.lower_bound(std::make_pair(std::string(moduleName), std::string()));

@@ -22,8 +22,9 @@ public:
     TypeRegistry() = delete;
 
     static void Register(Type type);
-    // The type for "Namespace.Type, Module" (spaces around either part are ignored); null when
-    // it is absent or the text has no module part. Never throws for a missing type.
+    // The type for "Namespace.Type, Module" (white space around either part, in the sense of
+    // Text::TrimWhiteSpace, is ignored); null when it is absent or the text has no module part.
+    // Never throws for a missing type.
     static std::shared_ptr<const Type> Find(std::string_view qualifiedName);
     static std::shared_ptr<const Type> Find(std::string_view fullName, std::string_view moduleName);
     // True when some registered type belongs to the module.

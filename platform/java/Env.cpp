@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/java/JavaException.h"
+#include "platform/java/LocalRef.h"
 #include "platform/java/VmHost.h"
 #include "platform/java/VmUnavailableError.h"
 #include "platform/java/detail/ThreadAttachment.h"
@@ -27,12 +28,11 @@ JNIEnv* Env::Current() {
 }
 
 void Env::Check(JNIEnv* env, Engine::SourceLocation where) {
-    jthrowable thrown = env->ExceptionOccurred();
-    if (thrown == nullptr) return;
+    // Owned at once: building the error allocates, and a throw there must not leak the reference.
+    LocalRef<jthrowable> thrown(env, env->ExceptionOccurred());
+    if (!thrown) return;
     env->ExceptionClear();
-    JavaException error = JavaException::FromThrowable(env, thrown, where);
-    env->DeleteLocalRef(thrown);
-    throw error;
+    throw JavaException::FromThrowable(env, thrown.Get(), where);
 }
 
 void Env::Clear(JNIEnv* env) noexcept {

@@ -7,6 +7,7 @@
 #include "platform/java/Env.h"
 #include "platform/java/JavaClass.h"
 #include "platform/java/JavaString.h"
+#include "platform/java/detail/Boxing.h"
 
 namespace Java {
 
@@ -73,16 +74,6 @@ const JavaClass& HandlerClassRegistered() {
         return new JavaClass(std::move(cls));
     }();
     return *registered;
-}
-
-jobject Boxed(JNIEnv* env, const char* cls, const char* sig, jvalue raw) {
-    LocalRef<jclass> box(env, env->FindClass(cls));
-    Env::Check(env);
-    jmethodID valueOf = env->GetStaticMethodID(box.Get(), "valueOf", sig);
-    Env::Check(env);
-    jobject out = env->CallStaticObjectMethodA(box.Get(), valueOf, &raw);
-    Env::Check(env);
-    return out;
 }
 
 }  // namespace
@@ -157,12 +148,12 @@ jobject detail::ProxyDispatcher::Dispatch(JNIEnv* env, jlong handle, jobject pro
         jvalue raw{};
         raw.i = env->CallStaticIntMethod(system.Get(), identity, proxy);
         Env::Check(env);
-        return Boxed(env, "java/lang/Integer", "(I)Ljava/lang/Integer;", raw);
+        return detail::Boxed(env, "java/lang/Integer", "(I)Ljava/lang/Integer;", raw).Release();
     }
     if (method == "equals" && call.Count() == 1) {
         jvalue raw{};
         raw.z = env->IsSameObject(proxy, call.Arg(0).Get());
-        return Boxed(env, "java/lang/Boolean", "(Z)Ljava/lang/Boolean;", raw);
+        return detail::Boxed(env, "java/lang/Boolean", "(Z)Ljava/lang/Boolean;", raw).Release();
     }
     std::shared_ptr<InterfaceProxy> target;
     {

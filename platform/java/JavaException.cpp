@@ -9,14 +9,12 @@ namespace {
 // Calls a String-returning method; on any failure clears the exception and gives "".
 std::string CallStringQuietly(JNIEnv* env, jobject target, jmethodID method) {
     if (method == nullptr) return {};
-    auto text = static_cast<jstring>(env->CallObjectMethod(target, method));
+    LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(target, method)));
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
         return {};
     }
-    std::string out = JavaString::ToUtf8(env, text);
-    if (text != nullptr) env->DeleteLocalRef(text);
-    return out;
+    return JavaString::ToUtf8(env, text.Get());
 }
 
 std::string StackTrace(JNIEnv* env, jthrowable thrown) {

@@ -8,6 +8,7 @@
 #include "platform/java/GlobalRef.h"
 #include "platform/java/JavaString.h"
 #include "platform/java/LocalRef.h"
+#include "platform/java/detail/Boxing.h"
 
 namespace Java {
 namespace {
@@ -98,23 +99,14 @@ int Fit(JNIEnv* env, const Reflection& r, jobject param, const std::string& name
     }
 }
 
-jobject Boxed(JNIEnv* env, const char* boxClass, const char* signature, jvalue raw) {
-    LocalRef<jclass> cls(env, env->FindClass(boxClass));
-    Env::Check(env);
-    jmethodID valueOf = env->GetStaticMethodID(cls.Get(), "valueOf", signature);
-    Env::Check(env);
-    jobject boxed = env->CallStaticObjectMethodA(cls.Get(), valueOf, &raw);
-    Env::Check(env);
-    return boxed;
-}
-
 // Converts one argument to the parameter's type. Objects made here are added to `made` so the
 // caller releases them after the call.
 jvalue Convert(JNIEnv* env, const std::string& param, const JavaValue& value, std::vector<LocalRef<jobject>>& made) {
     jvalue out{};
-    auto keep = [&](jobject object) {
-        made.emplace_back(env, object);
-        out.l = object;
+    // Owned before it is stored, so a failing emplace_back still releases the reference.
+    auto keep = [&](LocalRef<jobject> object) {
+        out.l = object.Get();
+        made.push_back(std::move(object));
         return out;
     };
     auto number = [&](auto v, const char* box, const char* boxSig, jvalue raw) {
@@ -122,7 +114,7 @@ jvalue Convert(JNIEnv* env, const std::string& param, const JavaValue& value, st
         else if (param == "long") out.j = static_cast<jlong>(v);
         else if (param == "float") out.f = static_cast<jfloat>(v);
         else if (param == "double") out.d = static_cast<jdouble>(v);
-        else return keep(Boxed(env, box, boxSig, raw));
+        else return keep(detail::Boxed(env, box, boxSig, raw));
         return out;
     };
     switch (value.index()) {
@@ -131,7 +123,7 @@ jvalue Convert(JNIEnv* env, const std::string& param, const JavaValue& value, st
             jvalue raw{};
             raw.z = std::get<bool>(value) ? JNI_TRUE : JNI_FALSE;
             if (param == "boolean") return raw;
-            return keep(Boxed(env, "java/lang/Boolean", "(Z)Ljava/lang/Boolean;", raw));
+            return keep(detail::Boxed(env, "java/lang/Boolean", "(Z)Ljava/lang/Boolean;", raw));
         }
         case 2: {
             jvalue raw{};
@@ -153,7 +145,10 @@ jvalue Convert(JNIEnv* env, const std::string& param, const JavaValue& value, st
             raw.d = std::get<double>(value);
             return number(raw.d, "java/lang/Double", "(D)Ljava/lang/Double;", raw);
         }
-        case 6: return keep(JavaString::FromUtf8(env, std::get<std::string>(value)).Release());
+        case 6: {
+            LocalRef<jstring> text = JavaString::FromUtf8(env, std::get<std::string>(value));
+            return keep(LocalRef<jobject>(env, text.Release()));
+        }
         default: out.l = std::get<ObjectArg>(value).ref; return out;
     }
 }

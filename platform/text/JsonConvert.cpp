@@ -20,12 +20,15 @@ using simdjson::dom::element_type;
     throw JsonError("Could not convert JSON value '" + shown + "' to " + target + ".");
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
+// Numbers and booleans written as JSON strings are read the way the reader always parsed them:
+// blanks around them are tolerated, but only the number parser's own set (space, tab, carriage
+// return, line feed), not the Unicode White_Space of Text::TrimWhiteSpace. " 12\u3000" is no
+// number; widening the set would turn table cells that fail today into values.
+std::string_view TrimNumberBlanks(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\n";
+    const size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
 // Integers by value, as a 128-bit range check would; fractions round half to even.
@@ -58,7 +61,7 @@ Int ToInteger(simdjson::dom::element token, const char* target) {
         case element_type::BOOL: return token.get_bool().value_unsafe() ? 1 : 0;
         case element_type::NULL_VALUE: return 0;
         case element_type::STRING: {
-            const std::string_view s = Trim(token.get_string().value_unsafe());
+            const std::string_view s = TrimNumberBlanks(token.get_string().value_unsafe());
             Int v{};
             const char* begin = s.data();
             if (!s.empty() && s.front() == '+') ++begin;
@@ -79,7 +82,7 @@ double ToFloating(simdjson::dom::element token, const char* target) {
         case element_type::BOOL: return token.get_bool().value_unsafe() ? 1.0 : 0.0;
         case element_type::NULL_VALUE: return 0.0;
         case element_type::STRING: {
-            const std::string_view s = Trim(token.get_string().value_unsafe());
+            const std::string_view s = TrimNumberBlanks(token.get_string().value_unsafe());
             double v = 0;
             const char* begin = s.data();
             if (!s.empty() && s.front() == '+') ++begin;
@@ -124,7 +127,7 @@ bool JsonConvert::ToBool(simdjson::dom::element token) {
         case element_type::DOUBLE: return token.get_double().value_unsafe() != 0.0;
         case element_type::NULL_VALUE: return false;
         case element_type::STRING: {
-            const std::string_view s = Trim(token.get_string().value_unsafe());
+            const std::string_view s = TrimNumberBlanks(token.get_string().value_unsafe());
             auto equalsIgnoreCase = [&](std::string_view word) {
                 if (s.size() != word.size()) return false;
                 for (size_t i = 0; i < s.size(); ++i)

@@ -76,22 +76,26 @@ void Utf8::Append(std::string& out, char32_t cp) {
     }
 }
 
-char32_t Utf8::Next(std::string_view text, size_t& pos) noexcept {
+bool Utf8::TryNext(std::string_view text, size_t& pos, char32_t& codePoint) noexcept {
+    if (pos >= text.size()) return false;
     const int len = SequenceLength(text, pos);
-    if (len <= 0) {
-        ++pos;
-        return 0xFFFD;
-    }
+    if (len <= 0) return false;
     const auto b = [&](int i) { return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i])); };
-    char32_t cp = 0;
     switch (len) {
-        case 1: cp = b(0); break;
-        case 2: cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
-        case 3: cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
-        default: cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F); break;
+        case 1: codePoint = b(0); break;
+        case 2: codePoint = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
+        case 3: codePoint = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
+        default: codePoint = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F); break;
     }
     pos += static_cast<size_t>(len);
-    return cp;
+    return true;
+}
+
+char32_t Utf8::Next(std::string_view text, size_t& pos) noexcept {
+    char32_t cp = 0;
+    if (TryNext(text, pos, cp)) return cp;
+    ++pos;
+    return 0xFFFD;
 }
 
 }  // namespace Text

@@ -23,6 +23,9 @@ public:
     // Decodes the code point starting at `pos` of valid UTF-8 and moves `pos` past it. On an
     // invalid byte it yields U+FFFD and moves by one byte, so a scan always ends.
     static char32_t Next(std::string_view text, size_t& pos) noexcept;
+    // Decodes one well-formed sequence at `pos` into `codePoint` and moves `pos` past it; false,
+    // with both left as they were, when the bytes at `pos` are not one (or `pos` is at the end).
+    static bool TryNext(std::string_view text, size_t& pos, char32_t& codePoint) noexcept;
 
     static constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 };

@@ -9,6 +9,8 @@
 // The input is UTF-8. Bytes that are not valid UTF-8 are never white space, so trimming never cuts
 // a malformed sequence in half and never removes anything but whole white-space characters.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace Text {
@@ -20,5 +22,9 @@ std::string_view TrimEndWhiteSpace(std::string_view text) noexcept;
 
 // True when the text is empty or holds only white space.
 bool IsBlank(std::string_view text) noexcept;
+// True when the text is absent, empty or holds only white space.
+inline bool IsAbsentOrBlank(const std::optional<std::string>& text) noexcept {
+    return !text.has_value() || IsBlank(*text);
+}
 
 }  // namespace Text

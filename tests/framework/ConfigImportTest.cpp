@@ -54,6 +54,40 @@ TEST_F(ConfigImportTest, ChecksComeBeforeTheHandlerAndAreNotCounted) {
     EXPECT_EQ(ConfigImport::ImportingNum(), before);
 }
 
+// "Only white space" is the Unicode White_Space set: a full-width space is blank, a zero-width
+// space is a character of the path (the handler check comes next).
+TEST_F(ConfigImportTest, PathsOfUnicodeWhiteSpaceAreBlank) {
+    struct Case {
+        const char* label;
+        const char* path;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"ideographic space", "\u3000", true},
+        {"no-break space and tab", " \u00A0\t", true},
+        {"next line", "\u0085", true},
+        {"zero-width space", "\u200B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool tableBlank = false, textBlank = false;
+        try {
+            ConfigImport::ImportConfig<ItemConfig>(c.path, nullptr);
+        } catch (const Engine::ArgumentError&) {
+            tableBlank = true;
+        } catch (const Engine::InvalidOperationError&) {
+        }
+        try {
+            ConfigImport::ImportDirectText(c.path, std::make_shared<Core::TextResource>(), nullptr);
+        } catch (const Engine::ArgumentError&) {
+            textBlank = true;
+        } catch (const Engine::InvalidOperationError&) {
+        }
+        EXPECT_EQ(tableBlank, c.blank);
+        EXPECT_EQ(textBlank, c.blank);
+    }
+}
+
 TEST_F(ConfigImportTest, DoneRunsTheCallbackOnceAndLowersTheCountOnce) {
     const int before = ConfigImport::ImportingNum();
     const Core::RowType* seenType = nullptr;

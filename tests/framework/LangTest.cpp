@@ -82,6 +82,18 @@ TEST_F(LangTest, LineListPairsLinesAndSkipsBlankKeys) {
     EXPECT_EQ(Lang::Get("@bad"), "\xEF\xBF\xBD\xEF\xBF\xBD文");
 }
 
+// Keys lose Unicode white space (full-width and no-break spaces too); values keep theirs.
+TEST_F(LangTest, LineListKeysAreTrimmedOfUnicodeWhiteSpace) {
+    Lang::LoadFromText("\u3000@wide\u3000\n\u3000值\n\u00A0\u2003\n orphan\n@nbsp\u00A0\r\n乙");
+    EXPECT_EQ(Lang::Get("@wide"), "\u3000值");
+    EXPECT_EQ(Lang::Get("@nbsp"), "乙");
+    EXPECT_EQ(Lang::Get(" orphan"), " orphan");  // its key line was blank: skipped with it
+    // After leading Unicode white space a "{" still marks JSON: the strict reader refuses the
+    // full-width space, the loose reader finds the pair (a line list would find nothing).
+    Lang::LoadFromText("\u3000{\n\"key\": \"@json\",\n\"value\": \"是\"\n}");
+    EXPECT_EQ(Lang::Get("@json"), "是");
+}
+
 TEST_F(LangTest, BrokenJsonWithoutKeysFallsToTheLooseStringReader) {
     Lang::LoadFromText("{\"strings\":[{\"value\":\"@k\"}\n {\"value\":\"文本\"}]");
     EXPECT_EQ(Lang::Get("@k"), "文本");
@@ -149,6 +161,8 @@ TEST(LangReaders, UnescapeLooseJsonString) {
         {"\\u 4e2", "\xD3\xA2"},     {"end\\", "end\\"},      {"\\\"q\\\\\\/", "\"q\\/"},
         {"\\b\\f\\r\\t", "\b\f\r\t"}, {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}, {"plain", "plain"},
         {"\\x", "x"},
+        // The hexadecimal parser's blanks are its own ASCII set, not Unicode white space.
+        {"\\u\t4e2", "\xD3\xA2"},    {"\\u4e\xC2\xA0", "u4e\xC2\xA0"},
     };
     for (const auto& c : cases) EXPECT_EQ(Core::detail::UnescapeLooseJsonString(c.in), c.out) << c.in;
 }
@@ -209,6 +223,9 @@ TEST(LangReplaceUncode, RegularExpressionEscapes) {
         {"\\8", "\\8"},
         {"\\中", "\\中"},        // a Han character is a word character
         {"\\。", "。"},
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},  // an escaped surrogate pair is one character
+        {"\\1014", "A4"},                          // at most three octal digits
+        {"\\c", "\\c"},                            // a control escape without its letter
     };
     for (const auto& c : cases) EXPECT_EQ(Lang::ReplaceUncode(c.in), c.out) << c.in;
 }

@@ -33,6 +33,8 @@ TEST_F(TypeRegistryTest, FindsByQualifiedNameAndAnswersNothingOtherwise) {
         {"Host.Widget, Host.Module", true},
         {"Host.Widget,Host.Module", true},
         {"  Host.Widget ,  Host.Module  ", true},
+        {"\tHost.Widget\u00A0, Host.Module\u3000", true},  // Unicode white space, as module lists trim
+        {"Host.Widget, Host.Module\u200B", false},         // a zero-width space is no white space
         {"Host.Widget", false},               // no module part
         {"Host.Widget, Other.Module", false},  // another module
         {"host.widget, Host.Module", false},   // names are case-sensitive
@@ -46,6 +48,7 @@ TEST_F(TypeRegistryTest, FindsByQualifiedNameAndAnswersNothingOtherwise) {
         EXPECT_EQ(TypeRegistry::Find(c.name) != nullptr, c.found);
     }
     EXPECT_TRUE(TypeRegistry::HasModule("Host.Module"));
+    EXPECT_TRUE(TypeRegistry::HasModule("Host.Module\u00A0"));
     EXPECT_FALSE(TypeRegistry::HasModule("Host"));
 }
 

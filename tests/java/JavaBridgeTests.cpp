@@ -5,6 +5,7 @@
 #include "JavaVmFixture.h"
 #include "platform/engine/Errors.h"
 #include "platform/java/GlobalRef.h"
+#include "platform/java/InstanceMethod.h"
 #include "platform/java/JavaClass.h"
 #include "platform/java/JavaException.h"
 #include "platform/java/JavaString.h"
@@ -63,6 +64,38 @@ TEST_F(JavaBridge, ReadsEnumerationConstantsOfNestedNames) {
     EXPECT_THROW((void)color.GetStaticObjectField("blue", "Ltarmac/test/Color;"), Java::JavaException);
     // A nested class is opened with "$".
     EXPECT_NO_THROW(JavaClass::Open("java.util.AbstractMap$SimpleEntry"));
+}
+
+TEST_F(JavaBridge, InstanceMethodsAreFoundByExactSignatureOnly) {
+    JNIEnv* env = Java::Env::Current();
+    auto helper = JavaClass::Open("tarmac.test.Helper");
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string signature;
+        bool found;
+    };
+    const Case cases[] = {
+        {"exact", "echo", "(Ljava/lang/String;)Ljava/lang/String;", true},
+        {"another overload", "take", "(J)V", true},
+        {"wrong return type", "echo", "(Ljava/lang/String;)V", false},
+        {"static method", "roundTrip", "(Ljava/lang/String;)Ljava/lang/String;", false},
+        {"no such name", "echoes", "()V", false},
+        {"name beyond the BMP", "echo\U0001F600", "()V", false},
+        {"name with U+0000", std::string("echo\0", 5), "(Ljava/lang/String;)Ljava/lang/String;", false},
+        {"signature not UTF-8", "echo", "(\xFF)V", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Java::InstanceMethod::Find(env, helper.Get(), c.name, c.signature) != nullptr, c.found);
+        EXPECT_FALSE(env->ExceptionCheck());  // a lookup that fails leaves nothing pending
+    }
+    // The id found is the method: calling it through JNI reaches it.
+    auto object = helper.NewObject();
+    jmethodID echo = Java::InstanceMethod::Find(env, helper.Get(), "echo", "(Ljava/lang/String;)Ljava/lang/String;");
+    auto text = Java::JavaString::FromUtf8(env, "hi");
+    Java::LocalRef<jobject> result(env, env->CallObjectMethod(object.Get(), echo, text.Get()));
+    EXPECT_EQ(Last(), "echo:hi");
 }
 
 TEST_F(JavaBridge, MissingClassBecomesJavaExceptionAndLeavesNoPendingException) {

@@ -110,6 +110,31 @@ TEST(SDKToolsTest, ClipboardCopyCallsCompletedOrFailed) {
     Engine::Application::Reset();
 }
 
+// A failed copy reaches the caller only as the failed callback; the log keeps the reason.
+TEST(SDKToolsTest, ClipboardFailureIsLoggedWithItsReason) {
+    auto log = std::make_shared<Engine::CaptureSink>();
+    Engine::Log::SetSinks({log});
+    Engine::Application::SetClipboardBackend([](const std::string&) { throw std::runtime_error("no clipboard"); },
+                                             [] { return std::string(); });
+    bool failed = false;
+    SDKTools::CopyTextToClipBoard(std::string("y"), false, {}, [&] { failed = true; });
+    SDKTools::CopyTextToClipBoard(std::string("y"), false, {}, {});  // no callback: still logged
+    Engine::Application::Reset();
+    SDKTools::CopyTextToClipBoard(std::string("ok"), false, [] { throw 7; }, {});  // not a std::exception
+    SDKTools::CopyTextToClipBoard(std::string("ok"), false, {}, {});             // success: no line
+    Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
+    Engine::Application::Reset();
+    EXPECT_TRUE(failed);
+    const auto lines = log->Entries();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.level, Engine::LogLevel::Warning);
+        EXPECT_EQ(line.message.rfind("[SDKTools] CopyTextToClipBoard failed: ", 0), 0u) << line.message;
+    }
+    EXPECT_NE(lines[0].message.find("no clipboard"), std::string::npos) << lines[0].message;
+    EXPECT_NE(lines[2].message.find("unknown"), std::string::npos) << lines[2].message;
+}
+
 TEST(SDKManagerTest, InvokeChecksNamesThenCallsTheHandler) {
     SDKManager::SetInvokeHandler({});
     struct Case {
@@ -193,6 +218,38 @@ TEST(SDKTest, PlatformParamsIgnoreLetterCase) {
     EXPECT_EQ(SDK::Instance().Code(), "");
     SDK::Instance().SetCode("cn");
     EXPECT_EQ(SDK::Instance().Code(), "cn");
+    params.clear();
+}
+
+// "Without regard to case" folds every letter, not only ASCII ones.
+TEST(SDKTest, PlatformParamsFoldNonAsciiLetters) {
+    struct Case {
+        const char* label;
+        const char* stored;
+        const char* asked;
+        bool same;
+    };
+    const Case cases[] = {
+        {"umlaut", "\u00C4rger", "\u00E4RGER", true},
+        {"Greek with final sigma", "\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", true},
+        {"Cyrillic", "\u041A\u0430\u043D\u0430\u043B", "\u043A\u0410\u041D\u0410\u041B", true},
+        {"full-width Latin", "\uFF23\uFF28", "\uFF43\uFF48", true},
+        {"Chinese has no case", "\u6E20\u9053", "\u6E20\u9053", true},
+        {"sharp s is not ss", "Stra\u00DFe", "STRASSE", false},
+        {"a different letter", "\u00C4", "\u00C5", false},
+    };
+    auto& params = SDK::Instance().PlatformParams();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        params.clear();
+        params[c.stored] = "stored";
+        params[c.asked] = c.same ? "replaced" : "added";
+        EXPECT_EQ(params.size(), c.same ? 1u : 2u);
+        EXPECT_EQ(params.at(c.stored), c.same ? "replaced" : "stored");
+        if (c.same) {
+            EXPECT_EQ(params.begin()->first, c.stored);  // the first spelling stays
+        }
+    }
     params.clear();
 }
 

@@ -19,7 +19,7 @@ TEST(JsonConvert, IntegersFromEveryKind) {
         int64_t expected;
     };
     const Case cases[] = {{"3", 3}, {"-3", -3}, {"3.0", 3}, {"2.5", 2}, {"3.5", 4}, {"\" 12 \"", 12},
-                          {"true", 1}, {"false", 0}, {"null", 0}, {"\"+7\"", 7}};
+                          {"\"\\t12\\r\\n\"", 12}, {"true", 1}, {"false", 0}, {"null", 0}, {"\"+7\"", 7}};
     for (const auto& c : cases) {
         const auto doc = Doc(c.json);
         EXPECT_EQ(JsonConvert::ToInt64(Token(doc)), c.expected) << c.json;
@@ -28,7 +28,8 @@ TEST(JsonConvert, IntegersFromEveryKind) {
 }
 
 TEST(JsonConvert, UnconvertibleOrOutOfRangeValuesThrow) {
-    const char* int32Bad[] = {"2147483648", "\"abc\"", "[1]", "{}", "1e300", "\"\""};
+    // Blanks beyond the number parser's own (space, tab, CR, LF) make no number.
+    const char* int32Bad[] = {"2147483648", "\"abc\"", "[1]", "{}", "1e300", "\"\"", "\"12\u3000\"", "\"\u00A012\""};
     for (const char* json : int32Bad) {
         const auto doc = Doc(json);
         EXPECT_THROW(JsonConvert::ToInt32(Token(doc)), Text::JsonError) << json;

@@ -34,6 +34,33 @@ TEST(Utf8, NextWalksCodePointsAndNeverStalls) {
     EXPECT_EQ(got, std::u32string(U"a中\uFFFD€"));
 }
 
+TEST(Utf8, TryNextDecodesOnlyWellFormedSequences) {
+    struct Case {
+        const char* label;
+        std::string text;
+        size_t pos;
+        bool decoded;
+        char32_t codePoint;
+        size_t next;
+    };
+    const Case cases[] = {
+        {"ASCII", "a", 0, true, U'a', 1},
+        {"three bytes in the middle", "a\xE4\xB8\xAD", 1, true, U'\u4E2D', 4},
+        {"four bytes", "\xF0\x9F\x98\x80", 0, true, 0x1F600, 4},
+        {"stray continuation byte", "\x80", 0, false, 0, 0},
+        {"truncated sequence", "\xE4\xB8", 0, false, 0, 0},
+        {"encoded surrogate", "\xED\xA0\x80", 0, false, 0, 0},
+        {"at the end", "a", 1, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        size_t pos = c.pos;
+        char32_t cp = 0;
+        EXPECT_EQ(Text::Utf8::TryNext(c.text, pos, cp), c.decoded) << c.label;
+        EXPECT_EQ(cp, c.codePoint) << c.label;
+        EXPECT_EQ(pos, c.next) << c.label;
+    }
+}
+
 TEST(Utf8, AppendEncodesAndReplacesSurrogates) {
     std::string out;
     Text::Utf8::Append(out, U'\u4E2D');

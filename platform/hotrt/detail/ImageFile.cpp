@@ -37,6 +37,24 @@ int CreateMemoryFile() {
 #endif
 }
 
+// Closes a descriptor unless it was handed on, so a throw between opening a file and handing it
+// to an ImageFile does not leak it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const noexcept { return fd_; }
+    int Release() noexcept { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 ImageFile::ImageFile(int fd, std::string loaderPath, std::string diskPath, std::size_t size)
@@ -59,16 +77,15 @@ ImageFile::~ImageFile() {
 
 ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFileOnly) {
     if (!privateFileOnly) {
-        int fd = CreateMemoryFile();
-        if (fd >= 0) {
-            std::string path = "/proc/self/fd/" + std::to_string(fd);
+        Descriptor memory(CreateMemoryFile());
+        if (memory.Get() >= 0) {
+            std::string path = "/proc/self/fd/" + std::to_string(memory.Get());
             // Without /proc (some sandboxes) the memory file has no path to open: fall back.
             if (::access(path.c_str(), R_OK) == 0) {
-                ImageFile image(fd, std::move(path), {}, bytes.size());
-                WriteAll(fd, bytes, "in memory");
+                ImageFile image(memory.Release(), std::move(path), {}, bytes.size());
+                WriteAll(image.fd_, bytes, "in memory");
                 return image;
             }
-            ::close(fd);
         }
     }
     // Fallback: a file only this user can read, under a unique name (the loader also remembers
@@ -78,10 +95,12 @@ ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFil
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string path = (folder / ("module-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".so")).string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw ModuleLoadError("Cannot create the module image " + path + ": " + std::strerror(errno));
-    ImageFile image(fd, path, path, bytes.size());
-    WriteAll(fd, bytes, path);
+    Descriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file.Get() < 0) throw ModuleLoadError("Cannot create the module image " + path + ": " + std::strerror(errno));
+    // Owned from here on: a throw below closes the file and removes its name.
+    ImageFile image(file.Release(), {}, std::move(path), bytes.size());
+    image.loaderPath_ = image.diskPath_;
+    WriteAll(image.fd_, bytes, image.diskPath_);
     return image;
 }
 
