@@ -1,0 +1,54 @@
+// The consumer project's program: a little of each layer through the installed headers and
+// libraries. It prints one line per check; the test compares the whole output.
+
+#include <iostream>
+#include <string>
+
+#include "boot/GameEntry.h"
+#include "fixmath/Fix64.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+#include "update/ResourceServerConfig.h"
+
+namespace {
+
+// Starts a routine that waits one frame and records the frame it resumed in.
+class Probe final : public Engine::Component {
+public:
+    int64_t resumedInFrame = -1;
+
+protected:
+    void Start() override { StartRoutine(WaitOneFrame()); }
+
+private:
+    Engine::Routine WaitOneFrame() {
+        co_await Engine::NextFrame{};
+        resumedInFrame = Engine::Time::FrameCount();
+    }
+};
+
+}  // namespace
+
+int main() {
+    const BattleSystem::Fix64 half = BattleSystem::Fix64(3) / BattleSystem::Fix64(2);
+    std::cout << "fix64 " << half.ToString() << " raw " << half.rawValue << "\n";
+
+    std::cout << "version " << Game::AOT::ResourceServerConfig::CompareVersion("1.10.0", "1.9.3") << " "
+              << Game::AOT::ResourceServerConfig::CompareVersion("2.0", "2.0.0") << "\n";
+
+    Game::AOT::ResourceServerConfig::Reset();
+    std::cout << "policy remote file " << Game::AOT::ResourceServerConfig::Current()->remoteConfigFileName
+              << " cdn " << (Game::AOT::ResourceServerConfig::HasCdn() ? "set" : "none") << "\n";
+
+    auto object = Engine::GameObject::Create("Probe");
+    auto& probe = object->AddComponent<Probe>();
+    Engine::FrameLoop::Step(3);
+    std::cout << "frames " << Engine::Time::FrameCount() << " routine resumed in frame " << probe.resumedInFrame
+              << "\n";
+
+    std::cout << "boot component " << (Game::AOT::GameEntry::Instance() ? "present" : "absent") << "\n";
+    return 0;
+}
