@@ -24,7 +24,7 @@ foreach(file
         lib/libtarmac_boot.a lib/libtarmac_engine.a
         lib/cmake/Tarmac/TarmacConfig.cmake lib/cmake/Tarmac/TarmacConfigVersion.cmake
         lib/cmake/Tarmac/TarmacTargets.cmake
-        bin/gameres share/java/tarmac-java.jar)
+        bin/gameres bin/tarmac_aotmeta share/java/tarmac-java.jar)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "package test: the installed package lacks ${file}")
     endif()

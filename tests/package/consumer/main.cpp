@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
+#include "platform/hotrt/TypeRegistry.h"
 #include "update/ResourceServerConfig.h"
 
 namespace {
@@ -48,6 +49,15 @@ int main() {
     Engine::FrameLoop::Step(3);
     std::cout << "frames " << Engine::Time::FrameCount() << " routine resumed in frame " << probe.resumedInFrame
               << "\n";
+
+    // The reference list that the installed tarmac_aotmeta generated into this program.
+    std::cout << "aot references";
+    if (auto type = HotRuntime::TypeRegistry::Find("AOTGenericReferences", "Assembly-Primary"))
+        if (auto field = type->FindStaticField("PatchedAOTAssemblyList"))
+            if (const auto value = (*field)(); const auto* items = value.AsSequence())
+                for (const auto& item : *items)
+                    if (const auto* text = item.AsString()) std::cout << " " << *text;
+    std::cout << "\n";
 
     std::cout << "boot component " << (Game::AOT::GameEntry::Instance() ? "present" : "absent") << "\n";
     return 0;
