@@ -1,16 +1,22 @@
 // The consumer project's program: a little of each layer through the installed headers and
 // libraries. It prints one line per check; the test compares the whole output.
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "boot/GameEntry.h"
 #include "fixmath/Fix64.h"
+#include "hotfix/HotfixLauncher.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
+#include "platform/hotrt/ModuleLoader.h"
 #include "platform/hotrt/TypeRegistry.h"
 #include "update/ResourceServerConfig.h"
 
@@ -58,6 +64,23 @@ int main() {
                 for (const auto& item : *items)
                     if (const auto* text = item.AsString()) std::cout << " " << *text;
     std::cout << "\n";
+
+    // The hot-update module: loaded from its bytes, its entry created through the launcher, and
+    // its Initialize calling back into this program.
+    std::ifstream file(CONSUMER_MODULE, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto loaded = HotRuntime::ModuleLoader::LoadFromBytes(bytes);
+    std::cout << "module types";
+    for (const auto& name : loaded.typeNames) std::cout << " " << name;
+    std::cout << "\n";
+    auto capture = std::make_shared<Engine::CaptureSink>();
+    Engine::Log::SetSinks({capture});
+    if (auto entry = Game::AOT::HotfixLauncher::CreateEntry()) {
+        entry->Initialize();
+        for (const auto& message : capture->Messages()) std::cout << "module log " << message << "\n";
+    } else {
+        std::cout << "module entry missing\n";
+    }
 
     std::cout << "boot component " << (Game::AOT::GameEntry::Instance() ? "present" : "absent") << "\n";
     return 0;
