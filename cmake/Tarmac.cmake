@@ -29,14 +29,50 @@ if(TARMAC_WERROR)
     list(APPEND TARMAC_WARNINGS -Werror)
 endif()
 
+include(GNUInstallDirs)
+
 # tarmac_library(NAME SOURCES ... [DEPS ...]): one library target per folder, warnings on, include
 # paths from the repository root.
+#
+# Libraries of the system and platform folders are also installed (see "Installing" in the top
+# CMakeLists.txt): the archive under lib/, the folder's headers under include/ at the same path as
+# in the repository (so `#include "boot/GameEntry.h"` reads the same in a game's project), and the
+# target in the export set TarmacTargets as Tarmac::<name without "tarmac_">. The apps' own
+# libraries (apps/) are part of their programs, not of the package.
 function(tarmac_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(${name} PUBLIC
+        $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_compile_options(${name} PRIVATE ${TARMAC_WARNINGS})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # A dependency given as $<TARGET_NAME_IF_EXISTS:tarmac_x> (a library an area build may leave
+    # out) would reach the installed package as that text; the package is only installed from a
+    # full build, where every library exists, so there it is Tarmac::x.
+    set(deps)
+    foreach(dep IN LISTS ARG_DEPS)
+        if(dep MATCHES "^\\$<TARGET_NAME_IF_EXISTS:tarmac_([A-Za-z0-9_]+)>$")
+            list(APPEND deps "$<BUILD_INTERFACE:${dep}>" "$<INSTALL_INTERFACE:Tarmac::${CMAKE_MATCH_1}>")
+        else()
+            list(APPEND deps ${dep})
+        endif()
+    endforeach()
+    target_link_libraries(${name} PUBLIC ${deps})
+
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^apps/")
+        return()
+    endif()
+    string(REGEX REPLACE "^tarmac_" "" export_name ${name})
+    set_target_properties(${name} PROPERTIES EXPORT_NAME ${export_name})
+    install(TARGETS ${name} EXPORT TarmacTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    # Every header of the folder, detail/ included: public headers include some of them.
+    file(GLOB_RECURSE headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(header IN LISTS headers)
+        get_filename_component(subfolder ${header} DIRECTORY)
+        install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder}/${subfolder})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TARMAC_INSTALLED_LIBRARIES ${name})
 endfunction()
 
 # tarmac_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...]): a GoogleTest program registered
