@@ -14,13 +14,14 @@
 //
 // Standard formats are one letter and an optional precision (0 to 10000): C (currency "¤",
 // negative "(¤1.00)"), D (integers: at least that many digits), E ("1.234568E+003"), F, G
-// (without precision: the shortest text that reads back; scientific "1E+20" once the exponent
-// reaches 17 digits for a double, 9 for a float, or falls below -4), N (groups of three),
-// P ("12.30 %": the number, a space, the sign), R (the shortest text that reads back) and
-// X (integers: hexadecimal of the two's complement at the integer's own width, -1 as an int is
-// "FFFFFFFF"); lower-case letters give lower-case "e" and hex digits. Any other text is a custom
-// format: 0 # . , % ‰ E0 E+0 E-0 (and e), 'literal' "literal" \c and up to three ;-sections
-// for positive, negative and zero values.
+// (that many significant digits, scientific "1.2E+03" when the exponent is at least the
+// precision or below -4; without one, the shortest text that reads back, scientific from an
+// exponent of 17 for a double and 9 for a float, or the digit count when that is larger),
+// N (groups of three), P ("12.30 %": the number, a space, the sign), R (the shortest text that
+// reads back) and X (integers: hexadecimal of the two's complement at the integer's own width,
+// -1 as an int is "FFFFFFFF"); lower-case letters give lower-case "e" and hex digits. Any other
+// text is a custom format: 0 # . , % ‰ E0 E+0 E-0 (and e), 'literal' "literal" \c and up to
+// three ;-sections for positive, negative and zero values.
 //
 // Rounding is half away from zero. Standard formats round the exact binary value (1.005 is
 // 1.00499999999999989…, so "F2" gives "1.00"; 0.125 is exact, so "F2" gives "0.13"); custom
