@@ -33,7 +33,6 @@ private:
 
 void WriteText(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadText(const std::filesystem::path& path);
-std::string Sha256Hex(const std::string& bytes);
 
 using Files = std::map<std::string, std::string>;  // address -> content
 
