@@ -113,6 +113,20 @@ TEST_F(OfflinePackageTest, InitialisationFailsWithAClearError) {
     }
 }
 
+TEST_F(OfflinePackageTest, AFailedInitialisationCanBeTriedAgainOnTheSamePackage) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    const std::string key = ReadText(streamingAssets / "GameRes/GameRes.pub");
+    fs::remove(streamingAssets / "GameRes/GameRes.pub");
+    auto failed = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    ASSERT_EQ(failed->Status(), OperationStatus::Failed);
+    EXPECT_THAT(failed->Error(), HasSubstr("Cannot initialise the package GameRes: "));
+
+    WriteText(streamingAssets / "GameRes/GameRes.pub", key);
+    auto again = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    EXPECT_EQ(again->Status(), OperationStatus::Succeeded) << again->Error();
+    EXPECT_TRUE(package->IsInitialized());
+}
+
 TEST_F(OfflinePackageTest, CallsOutOfOrderThrow) {
     WriteBuiltin(streamingAssets, "v1", V1);
     EXPECT_THROW(package->RequestPackageVersionAsync(), Engine::InvalidOperationError);
