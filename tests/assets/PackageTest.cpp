@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LoadText(Assets::ResourcePackage& package, const std::string& address) {
-    auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(address);
-    if (!handle->IsValid()) return "<failed: " + handle->Error() + ">";
-    return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
-}
-
 const Files V1 = {{"Assets/GameRes/hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"},
                   {"Assets/GameRes/config/a.json", "{\"a\": 1}"},
                   {"Assets/GameRes/big.bin", std::string(200000, 'x')}};

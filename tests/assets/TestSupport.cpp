@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/assets/RawBytesAsset.h"
 #include "platform/assets/Sha256.h"
 #include "platform/engine/FrameLoop.h"
 
@@ -35,6 +36,12 @@ std::string ReadText(const fs::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string LoadText(Assets::ResourcePackage& package, const std::string& address) {
+    auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(address);
+    if (!handle->IsValid()) return "<failed: " + handle->Error() + ">";
+    return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
 }
 
 Assets::PackageManifest WriteVersion(const fs::path& root, const std::string& version, const Files& files,
