@@ -32,7 +32,7 @@ namespace {
 std::atomic<int> allowLeft{0};
 std::atomic<int> failLeft{0};
 
-bool RefuseThisThread() {
+[[maybe_unused]] bool RefuseThisThread() {
     if (failLeft.load() <= 0) return false;
     for (int allow = allowLeft.load(); allow > 0;)
         if (allowLeft.compare_exchange_weak(allow, allow - 1)) return false;
