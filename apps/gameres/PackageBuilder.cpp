@@ -9,6 +9,7 @@
 
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/engine/Paths.h"
 
@@ -74,7 +75,7 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
             const std::string bytes = detail::ReadFile(source.string());
             Assets::ManifestEntry entry;
             entry.address = address;
-            entry.sha256 = detail::Sha256Hex(bytes);
+            entry.sha256 = Assets::Sha256::OfBytes(bytes);
             entry.size = bytes.size();
             entry.fileName = entry.sha256 + SafeExtension(source);
             const fs::path target = stage / entry.fileName;

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/assets/VersionFile.h"
-#include "platform/assets/detail/Sha256.h"
 #include "platform/engine/Paths.h"
+#include "platform/text/Hex.h"
 #include "platform/text/JsonDocument.h"
 
 namespace Assets {
@@ -74,7 +74,7 @@ void PackageManifest::Index(std::string_view source) {
             e.fileName.size() > 255)
             throw ManifestError(where + ": unsafe file name \"" + Printable(e.fileName) +
                                 "\" (must be one plain path segment)");
-        if (!detail::IsLowerHex(e.sha256, 64))
+        if (!Text::IsLowerHex(e.sha256, 64))
             throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
         if (e.size > MaxFileSize) throw ManifestError(where + ": size too large");
         if (!byAddress_.emplace(e.address, i).second) throw ManifestError(where + ": duplicate address");

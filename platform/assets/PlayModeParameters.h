@@ -53,7 +53,9 @@ struct CacheFileSystemParameters {
     // still never used: initialisation drops entries of the wrong size and every load checks
     // the SHA-256 and drops a bad entry, which the next downloader fetches again. Either way
     // each file is written, closed and verified before its rename, so a killed process leaves
-    // only whole, verified cache entries.
+    // only whole, verified cache entries. Downloaded manifests follow the same choice (flushed
+    // with syncWrites, else only renamed into place): a copy a power cut damaged fails its
+    // signature check on the next load and is fetched again.
     bool syncWrites = false;
 };
 

@@ -7,15 +7,16 @@
 
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/AssetParser.h"
 #include "platform/assets/detail/DownloadJob.h"
 #include "platform/assets/detail/FileIo.h"
 #include "platform/assets/detail/PackageLoading.h"
 #include "platform/assets/detail/PackageState.h"
-#include "platform/assets/detail/Sha256.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/MainThread.h"
 
 namespace Assets {
@@ -67,24 +68,98 @@ void RequireInitialized(const PackageState& state) {
     if (!state.initialized) throw Engine::InvalidOperationError("The package " + state.name + " is not initialised.");
 }
 
-// Completes `op` on the main thread with the outcome of `work` run on a background thread.
-template <class Op, class Work, class Apply>
-void RunAsync(const std::shared_ptr<PackageState>& state, const std::shared_ptr<Op>& op, Work work, Apply apply) {
-    state->background.Run([state, op, work = std::move(work), apply = std::move(apply)]() mutable {
-        std::string error;
-        decltype(work()) result{};
-        try {
-            result = work();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        Engine::MainThread::Post([state, op, error = std::move(error), result = std::move(result),
-                                  apply = std::move(apply)]() mutable {
-            if (!state->valid || op->IsDone()) return;  // invalidated: already failed
-            if (error.empty()) apply(std::move(result), *op);
-            else OperationAccess::Fail(*op, error);
+// The usual failure: the operation fails with the error's text.
+struct FailWithError {
+    template <class Op>
+    void operator()(std::string error, Op& op) const {
+        OperationAccess::Fail(op, std::move(error));
+    }
+};
+
+// Completes `op` on the main thread with the outcome of `work`, run on a background thread:
+// `apply(result, op)` when it returned, `fail(error, op)` when it threw or no thread could be
+// started for it. Neither runs once the package was invalidated (that failed the operation).
+template <class Op, class Work, class Apply, class Fail = FailWithError>
+void RunAsync(const std::shared_ptr<PackageState>& state, const std::shared_ptr<Op>& op, Work work, Apply apply,
+              Fail fail = {}) {
+    using Result = decltype(work());
+    auto complete = [state, op, apply = std::move(apply), fail = std::move(fail)](Result result,
+                                                                                   std::string error) mutable {
+        if (!state->valid || op->IsDone()) return;  // invalidated: already failed
+        if (error.empty()) apply(std::move(result), *op);
+        else fail(std::move(error), *op);
+    };
+    auto post = [](auto done, Result result, std::string error) {
+        Engine::MainThread::Post([done = std::move(done), result = std::move(result), error = std::move(error)]() mutable {
+            done(std::move(result), std::move(error));
         });
-    });
+    };
+    try {
+        state->background.Run([work = std::move(work), complete, post]() mutable {
+            std::string error;
+            Result result{};
+            try {
+                result = work();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            post(std::move(complete), std::move(result), std::move(error));
+        });
+    } catch (const std::exception& e) {
+        // No thread for the work: the operation fails in a coming frame, like any other failure.
+        post(std::move(complete), Result{}, std::string("cannot start a background thread: ") + e.what());
+    }
+}
+
+// What an initialisation reads and where it keeps the cache, resolved on the main thread, where
+// the application's settings live.
+struct InitializePlan {
+    std::string name;
+    std::string builtinRoot;
+    std::string cacheRoot;  // host mode only
+    std::string dataFolder;
+    bool host = false;
+    FileVerifyLevel level = FileVerifyLevel::High;
+    int verifyConcurrency = 1;
+};
+
+struct InitializeResult {
+    std::shared_ptr<const detail::BuiltinPackage> builtin;
+    std::shared_ptr<detail::CacheStore> cache;
+    int64_t verified = 0;
+    int64_t removed = 0;
+};
+
+InitializePlan PlanInitialize(const PackageState& state, const InitializeParameters& parameters) {
+    InitializePlan plan;
+    plan.name = state.name;
+    plan.host = parameters.playMode == PlayMode::Host;
+    plan.builtinRoot = parameters.builtinFileSystem.rootDirectory.empty()
+                           ? Engine::Application::StreamingAssetsPath() + "/" + state.name
+                           : parameters.builtinFileSystem.rootDirectory;
+    plan.dataFolder = Engine::Application::PersistentDataPath();
+    if (plan.host)
+        plan.cacheRoot = parameters.cacheFileSystem.rootDirectory.empty() ? plan.dataFolder + "/Packages/" + state.name
+                                                                          : parameters.cacheFileSystem.rootDirectory;
+    plan.level = parameters.cacheFileSystem.fileVerifyLevel;
+    plan.verifyConcurrency = parameters.cacheFileSystem.fileVerifyMaxConcurrency;
+    return plan;
+}
+
+// Background thread: the built-in package and, in host mode, the cache with its entries checked.
+std::shared_ptr<InitializeResult> Initialize(const InitializePlan& plan, const std::atomic<bool>& cancelled) {
+    auto result = std::make_shared<InitializeResult>();
+    result->builtin = detail::LoadBuiltin(plan.builtinRoot, plan.name);
+    if (!plan.host) return result;
+    if (!detail::IsInsideFolder(plan.cacheRoot, plan.dataFolder))
+        throw std::runtime_error(plan.cacheRoot + ": the cache folder must be inside the data folder " + plan.dataFolder);
+    result->cache = std::make_shared<detail::CacheStore>(plan.cacheRoot);
+    result->cache->CreateFolders();
+    auto scan = result->cache->Scan(plan.level, plan.verifyConcurrency, cancelled);
+    result->verified = scan.verified;
+    result->removed = scan.removed;
+    result->cache->Replace(std::move(scan.keys));
+    return result;
 }
 
 }  // namespace
@@ -106,63 +181,22 @@ std::shared_ptr<InitializePackageOperation> ResourcePackage::InitializeAsync(con
     state.mode = parameters.playMode;
     state.cacheParameters = host ? parameters.cacheFileSystem : CacheFileSystemParameters{};
 
-    // Paths are read here, on the main thread, where the application's settings live.
-    const std::string builtinRoot = parameters.builtinFileSystem.rootDirectory.empty()
-                                        ? Engine::Application::StreamingAssetsPath() + "/" + state.name
-                                        : parameters.builtinFileSystem.rootDirectory;
-    std::string cacheRoot;
-    const std::string dataFolder = Engine::Application::PersistentDataPath();
-    if (host)
-        cacheRoot = parameters.cacheFileSystem.rootDirectory.empty() ? dataFolder + "/Packages/" + state.name
-                                                                     : parameters.cacheFileSystem.rootDirectory;
-    const FileVerifyLevel level = parameters.cacheFileSystem.fileVerifyLevel;
-    const int verifyConcurrency = parameters.cacheFileSystem.fileVerifyMaxConcurrency;
-
-    struct Result {
-        std::shared_ptr<const detail::BuiltinPackage> builtin;
-        std::shared_ptr<detail::CacheStore> cache;
-        int64_t verified = 0;
-        int64_t removed = 0;
-    };
     auto statePtr = state_;
-    auto work = [statePtr, builtinRoot, cacheRoot, dataFolder, host, level, verifyConcurrency]() {
-        Result result;
-        result.builtin = detail::LoadBuiltin(builtinRoot, statePtr->name);
-        if (host) {
-            if (!detail::IsInsideFolder(cacheRoot, dataFolder))
-                throw std::runtime_error(cacheRoot + ": the cache folder must be inside the data folder " + dataFolder);
-            result.cache = std::make_shared<detail::CacheStore>(cacheRoot);
-            result.cache->CreateFolders();
-            auto scan = result.cache->Scan(level, verifyConcurrency, statePtr->cancelled);
-            result.verified = scan.verified;
-            result.removed = scan.removed;
-            result.cache->Replace(std::move(scan.keys));
-        }
-        return std::make_shared<Result>(std::move(result));
-    };
-    state_->background.Run([statePtr, op, work]() {
-        std::string error;
-        std::shared_ptr<Result> result;
-        try {
-            result = work();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        Engine::MainThread::Post([statePtr, op, error, result] {
-            if (!statePtr->valid || op->IsDone()) return;
+    RunAsync(
+        state_, op, [plan = PlanInitialize(state, parameters), statePtr] { return Initialize(plan, statePtr->cancelled); },
+        [statePtr](std::shared_ptr<InitializeResult> result, InitializePackageOperation& done) {
             statePtr->initializing = false;
-            if (!error.empty()) {
-                OperationAccess::Fail(*op, "Cannot initialise the package " + statePtr->name + ": " + error);
-                return;
-            }
             statePtr->builtin = result->builtin;
             statePtr->cache = result->cache;
             statePtr->initialized = true;
-            op->verified_ = result->verified;
-            op->removed_ = result->removed;
-            OperationAccess::Succeed(*op);
+            done.verified_ = result->verified;
+            done.removed_ = result->removed;
+            OperationAccess::Succeed(done);
+        },
+        [statePtr](std::string error, InitializePackageOperation& done) {
+            statePtr->initializing = false;  // a later InitializeAsync may try again
+            OperationAccess::Fail(done, "Cannot initialise the package " + statePtr->name + ": " + error);
         });
-    });
     return op;
 }
 
@@ -218,6 +252,8 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
     request.cache = state.cache;
     request.timeoutSeconds = timeoutSeconds;
     request.transfer = state.Transfer();
+    request.cacheDurability =
+        state.cacheParameters.syncWrites ? Engine::FileDurability::Flushed : Engine::FileDurability::Unflushed;
     const bool validVersion = VersionFile::IsValidVersion(packageVersion);
     if (validVersion && state.mode == PlayMode::Host) {
         auto& remote = *state.cacheParameters.remoteServices;
@@ -293,11 +329,11 @@ std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEn
     }
     std::optional<std::string> bytes;
     try {
-        bytes = detail::ReadFileIfExists(path, entry.size);
+        bytes = Engine::Files::ReadIfExists(path, entry.size);
     } catch (const std::exception& e) {
         error = entry.address + ": " + e.what();
     }
-    if (bytes && bytes->size() == entry.size && detail::Sha256::OfBytes(*bytes) == entry.sha256) return bytes;
+    if (bytes && bytes->size() == entry.size && Sha256::OfBytes(*bytes) == entry.sha256) return bytes;
     if (error.empty())
         error = entry.address + ": " + path + (bytes ? " does not match the manifest (size or SHA-256)" : " is missing");
     if (fromCache) {  // a damaged cache entry goes, so the next downloader fetches it again

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/engine/CurlOptions.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/detail/WebAddress.h"
 
@@ -150,8 +151,7 @@ private:
 
     // Called with mutex_ held.
     bool Start() {
-        static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (initialised != CURLE_OK) return false;
+        if (!CurlOptions::GlobalInit()) return false;
         multi_ = curl_multi_init();
         if (!multi_) return false;
         try {
@@ -236,14 +236,7 @@ private:
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // signals do not mix with worker threads
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        // A server must not be able to redirect a request onto local files.
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        CurlOptions::ApplySafety(e);  // protocols, redirects, certificate checks
         if (t.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
         if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
         if (CURLMcode added = curl_multi_add_handle(multi_, e); added != CURLM_OK) {

@@ -18,9 +18,10 @@
 // A failure is a transport error (no connection, TLS certificate rejected, missing file), a
 // timeout, or an HTTP status of 400 or more. A bad address, timeout or header never throws from
 // Get: the request fails through the same completion path with a message that names it.
-// Redirects are followed (at most 10) to http or https addresses only. https verifies the peer's
-// certificate and host name. A file:// address takes an absolute path ("file:///data/x.txt";
-// "file://data/x.txt" names a host and fails); a folder is a failure, not an empty file.
+// Redirects are followed (at most CurlOptions::MaxRedirects, 5) to http or https addresses only.
+// https verifies the peer's certificate and host name. A file:// address takes an absolute path
+// ("file:///data/x.txt"; "file://data/x.txt" names a host and fails); a folder is a failure, not
+// an empty file.
 //
 // The whole body is kept in memory: fine for texts and modules, not for large package files.
 

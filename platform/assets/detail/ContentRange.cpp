@@ -28,3 +28,23 @@ bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total) 
 }
 
 }  // namespace Assets::detail
+
+namespace Assets::detail {
+
+std::optional<std::string_view> ContentRangeHeaderValue(std::string_view line) {
+    constexpr std::string_view name = "content-range:";
+    if (line.size() < name.size()) return std::nullopt;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = line[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != name[i]) return std::nullopt;
+    }
+    // HTTP's optional white space is spaces and tabs only; the line ends with CR LF.
+    std::string_view value = line.substr(name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return value;
+}
+
+}  // namespace Assets::detail

@@ -1,8 +1,9 @@
 #include "platform/assets/detail/Http.h"
 
 #include <chrono>
-#include <mutex>
 #include <stdexcept>
+
+#include "platform/engine/CurlOptions.h"
 
 namespace Assets::detail {
 namespace {
@@ -34,10 +35,7 @@ bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
 }  // namespace
 
 void EnsureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl initialisation failed");
-    });
+    if (!Engine::CurlOptions::GlobalInit()) throw std::runtime_error("libcurl initialisation failed");
 }
 
 CurlEasy::CurlEasy() : handle_(curl_easy_init()) {
@@ -52,12 +50,8 @@ void CurlEasy::Prepare(const std::string& url, const TransferSettings& settings,
     error_[0] = 0;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
-    // Only these schemes, also after a redirect: a CDN must not send us to arbitrary protocols.
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A CDN must not send us to other protocols or onto local files, nor around in circles.
+    Engine::CurlOptions::ApplySafety(handle_);
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeoutSeconds));
     if (settings.stallTimeoutSeconds > 0) {
         curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);

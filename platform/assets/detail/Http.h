@@ -14,18 +14,23 @@
 
 namespace Assets::detail {
 
-// Once per process, before any transfer (thread-safe).
+// Once per process, before any transfer (thread-safe); throws std::runtime_error when libcurl
+// cannot start.
 void EnsureCurl();
 
 struct TransferSettings {
     int connectTimeoutSeconds = 15;
     int stallTimeoutSeconds = 30;
-    // Either flag raised stops the transfer within about a second.
-    const std::atomic<bool>* cancelA = nullptr;
-    const std::atomic<bool>* cancelB = nullptr;
+    // Raising either flag stops the transfer within about a second. Relaxed loads: a flag only
+    // ever goes from false to true, and the transfer needs no other data from whoever raised it.
+    // The package's flag, raised when the package manager is destroyed (PackageState::cancelled).
+    const std::atomic<bool>* packageCancelled = nullptr;
+    // The downloader's own stop flag (ResourceDownloader::CancelDownload); null for the one-off
+    // version and manifest requests.
+    const std::atomic<bool>* downloadCancelled = nullptr;
     bool Cancelled() const {
-        return (cancelA && cancelA->load(std::memory_order_relaxed)) ||
-               (cancelB && cancelB->load(std::memory_order_relaxed));
+        return (packageCancelled && packageCancelled->load(std::memory_order_relaxed)) ||
+               (downloadCancelled && downloadCancelled->load(std::memory_order_relaxed));
     }
 };
 
@@ -37,7 +42,8 @@ public:
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
     CURL* get() const { return handle_; }
-    // Resets the handle and sets the options every transfer shares.
+    // Resets the handle and sets the options every transfer shares: Engine::CurlOptions' safety
+    // set, the settings' timeouts and cancel flags.
     void Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds);
     char* ErrorBuffer() { return error_; }
     // "<url>: <reason>" for a failed perform.

@@ -16,7 +16,8 @@ void BackgroundThreads::Run(std::function<void()> work) {
         }
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([work = std::move(work), finished] {
+    workers_.reserve(workers_.size() + 1);  // so that adding the started thread cannot throw
+    workers_.push_back({std::jthread([work = std::move(work), finished] {
                             work();
                             finished->store(true);
                         }),

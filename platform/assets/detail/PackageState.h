@@ -20,7 +20,7 @@
 
 namespace Assets::detail {
 
-struct DownloadJob;
+class DownloadJob;
 
 // Completes operations on behalf of the package (PackageOperation's completion is protected).
 struct OperationAccess {
@@ -39,7 +39,8 @@ struct BuiltinPackage {
 };
 
 // Threads for one-shot background work (initialisation, version and manifest requests), joined
-// when the package is invalidated so no worker outlives the data it reads.
+// when the package is invalidated so no worker outlives the data it reads. Run throws
+// std::system_error when no thread can be started (and then leaves nothing running).
 class BackgroundThreads final {
 public:
     void Run(std::function<void()> work);
@@ -48,7 +49,7 @@ public:
 
 private:
     struct Worker {
-        std::thread thread;
+        std::jthread thread;  // joins on destruction, so no path out leaves a joinable thread behind
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::mutex mutex_;
@@ -79,7 +80,7 @@ struct PackageState {
         TransferSettings settings;
         settings.connectTimeoutSeconds = cacheParameters.connectTimeoutSeconds;
         settings.stallTimeoutSeconds = cacheParameters.stallTimeoutSeconds;
-        settings.cancelA = &cancelled;
+        settings.packageCancelled = &cancelled;
         return settings;
     }
     // main: remembers an operation so Invalidate can fail it.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/CurlOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
@@ -50,6 +51,12 @@ void Routes(httplib::Server& server) {
         res.set_redirect("file:///etc/passwd");
     });
     server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    // A chain: /hop/N redirects to /hop/N-1, /hop/0 answers.
+    server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        const int n = std::stoi(req.matches[1]);
+        if (n == 0) res.set_content("landed", "text/plain");
+        else res.set_redirect("/hop/" + std::to_string(n - 1));
+    });
 }
 
 TEST_F(WebRequestTest, GetDeliversBodyStatusAndAddress) {
@@ -112,6 +119,48 @@ TEST_F(WebRequestTest, FollowsRedirectsToHttpButNeverOntoLocalFiles) {
     EXPECT_EQ(refused->Text().find("root:"), std::string::npos);
     EXPECT_FALSE(loop->Succeeded());
     EXPECT_NE(loop->Error().find("redirect"), std::string::npos) << loop->Error();
+}
+
+// The one option set that web requests and the package downloads both start from: a chain of
+// exactly MaxRedirects is followed, one more fails, and a redirect never reaches a local file.
+TEST_F(WebRequestTest, SharedCurlSafetyOptionsLimitRedirectsAndTheirProtocols) {
+    LoopbackServer server(Routes);
+    const long limit = Engine::CurlOptions::MaxRedirects;
+    ASSERT_TRUE(Engine::CurlOptions::GlobalInit());
+    struct Case {
+        std::string path;
+        CURLcode code;
+    };
+    for (const Case& c : {Case{"/hop/" + std::to_string(limit), CURLE_OK},
+                          Case{"/hop/" + std::to_string(limit + 1), CURLE_TOO_MANY_REDIRECTS},
+                          Case{"/redirect-to-file", CURLE_UNSUPPORTED_PROTOCOL}}) {
+        SCOPED_TRACE(c.path);
+        CURL* easy = curl_easy_init();
+        ASSERT_NE(easy, nullptr);
+        std::string body;
+        const std::string url = server.Url(c.path);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        Engine::CurlOptions::ApplySafety(easy);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+            static_cast<std::string*>(user)->append(data, size * count);
+            return size * count;
+        });
+        EXPECT_EQ(curl_easy_perform(easy), c.code);
+        if (c.code == CURLE_OK) {
+            EXPECT_EQ(body, "landed");
+        }
+        EXPECT_EQ(body.find("root:"), std::string::npos);
+        curl_easy_cleanup(easy);
+    }
+
+    // Web requests use that set.
+    auto atLimit = WebRequest::Get(server.Url("/hop/" + std::to_string(limit)));
+    auto overLimit = WebRequest::Get(server.Url("/hop/" + std::to_string(limit + 1)));
+    ASSERT_TRUE(Finish(atLimit));
+    ASSERT_TRUE(Finish(overLimit));
+    EXPECT_EQ(atLimit->Text(), "landed");
+    EXPECT_FALSE(overLimit->Succeeded());
 }
 
 TEST_F(WebRequestTest, SchemeIsCaseInsensitive) {
