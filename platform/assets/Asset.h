@@ -1,7 +1,7 @@
 #pragma once
 // Asset: the base of every object a package load hands out. Kinds:
 //   RawBytesAsset            any file, as its bytes (and as text)
-//   Shader                   a shader, by name
+//   Shader                   a shader with its two GLSL ES stage sources and keywords
 //   ShaderVariantCollection  a set of shader variants with a warm-up operation
 //   Material                 a material naming its shader
 //   ShaderPreloadAsset       the shader warm-up list (four lists of references)

@@ -1,6 +1,7 @@
 #pragma once
 // Builds typed assets from their JSON files. Internal to platform/assets.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,9 @@
 #include "platform/assets/Asset.h"
 
 namespace Assets::detail {
+
+// Typed asset files are small; a larger one is refused before it is parsed.
+constexpr std::size_t MaxTypedAssetBytes = 1024 * 1024;
 
 // Loads a referenced asset of `kind` at `address`; null when it is missing or of another kind.
 using ReferenceLoader = std::function<std::shared_ptr<const Asset>(const std::string& address, AssetKind kind)>;
