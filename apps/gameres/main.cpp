@@ -14,6 +14,7 @@
 #include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PackageBuilder.h"
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/ShaderCheck.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
             std::cout << "wrote " << keyDir << "/" << GameRes::KeyFiles::PrivateKeyName << " and " << keyDir << "/"
                       << GameRes::KeyFiles::PublicKeyName << "\n";
         } else if (*buildCmd) {
+            GameRes::ShaderCheck::RunAndReport(build.assetsDir);
             auto result = GameRes::PackageBuilder::Build(build);
             std::cout << "built " << build.packageName << " version " << build.version << ": "
                       << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes() << " bytes ("

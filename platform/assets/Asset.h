@@ -8,9 +8,13 @@
 // Every kind but raw bytes is stored as a small JSON file with a "type" member (formats in
 // platform/assets/README.md). Assets are immutable after load and shared by handles.
 
+#include <cstddef>
 #include <string>
 
 namespace Assets {
+
+// Typed asset files are small; a larger one is refused before it is parsed.
+constexpr std::size_t MaxTypedAssetFileBytes = 1024 * 1024;
 
 enum class AssetKind { RawBytes, Shader, ShaderVariantCollection, Material, ShaderPreloadAsset };
 

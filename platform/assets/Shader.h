@@ -27,6 +27,12 @@
 
 namespace Assets {
 
+// One stage's source: the package address it was read from and its GLSL ES text.
+struct ShaderStageSource {
+    std::string address;
+    std::string text;
+};
+
 class Shader final : public Asset {
 public:
     static constexpr AssetKind StaticKind = AssetKind::Shader;
@@ -38,20 +44,23 @@ public:
     // Reads a file's bytes by address; none when there is no such file.
     using FileReader = std::function<std::optional<std::string>(const std::string& address)>;
 
-    Shader(std::string address, std::string name, std::string vertexSource, std::string fragmentSource,
+    Shader(std::string address, std::string name, ShaderStageSource vertex, ShaderStageSource fragment,
            std::vector<std::string> keywords)
-        : Asset(std::move(address)), name_(std::move(name)), vertexSource_(std::move(vertexSource)),
-          fragmentSource_(std::move(fragmentSource)), keywords_(std::move(keywords)) {}
+        : Asset(std::move(address)), name_(std::move(name)), vertex_(std::move(vertex)), fragment_(std::move(fragment)),
+          keywords_(std::move(keywords)) {}
 
     AssetKind Kind() const override { return StaticKind; }
     const std::string& Name() const { return name_; }
-    const std::string& VertexSource() const { return vertexSource_; }
-    const std::string& FragmentSource() const { return fragmentSource_; }
+    const std::string& VertexSource() const { return vertex_.text; }
+    const std::string& FragmentSource() const { return fragment_.text; }
+    // Where the sources were read from (the shader's folder plus the paths in its file).
+    const std::string& VertexSourceAddress() const { return vertex_.address; }
+    const std::string& FragmentSourceAddress() const { return fragment_.address; }
     // The keywords the shader declares, as written.
     const std::vector<std::string>& Keywords() const { return keywords_; }
     bool DeclaresKeyword(std::string_view keyword) const;
     // The sources as the engine's compiler takes them (borrowing this shader's text).
-    Engine::ShaderProgramSource ProgramSource() const { return {name_, vertexSource_, fragmentSource_}; }
+    Engine::ShaderProgramSource ProgramSource() const { return {name_, vertex_.text, fragment_.text}; }
 
     // Reads a shader file outside a package (the resource build checks shaders with it): `bytes`
     // is the file at `address`, `readFile` gives its sources by address (the file's folder plus
@@ -62,8 +71,8 @@ public:
 
 private:
     std::string name_;
-    std::string vertexSource_;
-    std::string fragmentSource_;
+    ShaderStageSource vertex_;
+    ShaderStageSource fragment_;
     std::vector<std::string> keywords_;
 };
 

@@ -73,9 +73,9 @@ std::vector<std::string> KeywordList(simdjson::dom::object object, const std::st
     return keywords;
 }
 
-// The text of a stage source named by `key`: a package file beside the shader, by path relative
-// to the shader's folder.
-std::string StageSource(simdjson::dom::object root, std::string_view key, const std::string& address,
+// The stage source named by `key`: a package file beside the shader, by path relative to the
+// shader's folder.
+ShaderStageSource StageSource(simdjson::dom::object root, std::string_view key, const std::string& address,
                         const ReferenceLoader& load) {
     const auto path = RequiredString(root, key, address, Shader::MaxSourcePathBytes);
     if (!Engine::Paths::IsSafeRelative(path))
@@ -90,7 +90,7 @@ std::string StageSource(simdjson::dom::object root, std::string_view key, const 
                                  std::to_string(Shader::MaxSourceBytes) + " bytes");
     if (text.find('\0') != std::string_view::npos)
         throw std::runtime_error(address + ": the " + std::string(key) + " source " + sourceAddress + " contains a NUL byte");
-    return std::string(text);
+    return {sourceAddress, std::string(text)};
 }
 
 std::shared_ptr<const Asset> ParseShader(simdjson::dom::object root, const std::string& address,
@@ -142,8 +142,8 @@ std::vector<std::shared_ptr<const T>> Resolve(const std::vector<std::string>& ad
 
 std::shared_ptr<const Asset> ParseTypedAsset(const std::string& address, std::string_view bytes,
                                              const ReferenceLoader& loadReference) {
-    if (bytes.size() > MaxTypedAssetBytes)
-        throw std::runtime_error(address + ": a typed asset file is at most " + std::to_string(MaxTypedAssetBytes) +
+    if (bytes.size() > MaxTypedAssetFileBytes)
+        throw std::runtime_error(address + ": a typed asset file is at most " + std::to_string(MaxTypedAssetFileBytes) +
                                  " bytes");
     std::string type;
     try {
