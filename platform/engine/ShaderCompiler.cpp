@@ -196,8 +196,10 @@ ShaderCompileResult ShaderCompiler::Compile(const ShaderProgramSource& source, c
                    std::string(source.fragment)};
     if (const auto found = state.cache.find(key); found != state.cache.end())
         return ResultOf(found->second, ShaderCompileStatus::Cached);
+    const detail::OffscreenGlesContext::CallerBinding callers;
     if (!EnsureContext(state)) return {ShaderCompileStatus::Unavailable, 0, ShaderStage::None, state.description};
 
+    state.context->MakeCurrent();
     auto outcome = BuildProgram(source, key.keywords);
     ++state.compiledCount;
     if (outcome.program == 0) Log::Warning("[ShaderCompiler] " + outcome.message);
@@ -209,6 +211,7 @@ ShaderCompileResult ShaderCompiler::Compile(const ShaderProgramSource& source, c
 bool ShaderCompiler::IsAvailable() {
     auto& state = CompilerState();
     RequireOwnerThread(state);
+    const detail::OffscreenGlesContext::CallerBinding callers;
     return EnsureContext(state);
 }
 
@@ -220,6 +223,8 @@ void ShaderCompiler::Reset(ShaderContextOptions options) {
     auto& state = CompilerState();
     if (state.context) {
         RequireOwnerThread(state);
+        const detail::OffscreenGlesContext::CallerBinding callers;
+        state.context->MakeCurrent();
         for (const auto& [key, outcome] : state.cache)
             if (outcome.program) glDeleteProgram(outcome.program);
     }

@@ -60,8 +60,24 @@ OffscreenGlesContext::OffscreenGlesContext(void* display, void* context, void* s
 OffscreenGlesContext::~OffscreenGlesContext() {
     if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    // Not eglReleaseThread: it would also release a context of the caller's that is current.
     eglDestroyContext(display_, context_);
-    eglReleaseThread();
+}
+
+void OffscreenGlesContext::MakeCurrent() const {
+    if (eglGetCurrentContext() == context_ && eglQueryAPI() == EGL_OPENGL_ES_API) return;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    eglMakeCurrent(display_, surface_, surface_, context_);
+}
+
+OffscreenGlesContext::CallerBinding::CallerBinding()
+    : api_(eglQueryAPI()), display_(eglGetCurrentDisplay()), context_(eglGetCurrentContext()),
+      draw_(eglGetCurrentSurface(EGL_DRAW)), read_(eglGetCurrentSurface(EGL_READ)) {}
+
+OffscreenGlesContext::CallerBinding::~CallerBinding() {
+    if (context_ == EGL_NO_CONTEXT) return;
+    if (eglQueryAPI() != api_) eglBindAPI(api_);
+    if (eglGetCurrentContext() != context_) eglMakeCurrent(display_, draw_, read_, context_);
 }
 
 OffscreenGlesContext::Attempt OffscreenGlesContext::OnSurfaceless() {

@@ -26,11 +26,31 @@ public:
 
     OffscreenGlesContext(const OffscreenGlesContext&) = delete;
     OffscreenGlesContext& operator=(const OffscreenGlesContext&) = delete;
-    // Releases the context from this thread and destroys it and its surface.
+    // Releases the context from this thread (when current) and destroys it and its surface.
     ~OffscreenGlesContext();
 
     // "surfaceless: OpenGL ES 3.2 Mesa 22.3.6, llvmpipe (...)".
     const std::string& Description() const { return description_; }
+    // Makes this context current on the calling thread (OpenGL ES bound) unless it is already.
+    void MakeCurrent() const;
+
+    // The calling thread's current EGL context, API and surfaces, saved when made and put back
+    // when destroyed, so that the compiler leaves a context the caller had (a presenter's) current
+    // again. With no context current before, the compiler's stays current.
+    class CallerBinding final {
+    public:
+        CallerBinding();
+        ~CallerBinding();
+        CallerBinding(const CallerBinding&) = delete;
+        CallerBinding& operator=(const CallerBinding&) = delete;
+
+    private:
+        unsigned api_;
+        void* display_;
+        void* context_;
+        void* draw_;
+        void* read_;
+    };
 
 private:
     OffscreenGlesContext(void* display, void* context, void* surface, std::string description);

@@ -3,6 +3,8 @@
 // the driver's log with the shader, keywords and stage, and a machine without a context is told
 // once and goes on.
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -197,6 +199,31 @@ TEST_F(ShaderCompilerTest, AnotherThreadIsRefused) {
         }
     }).join();
     EXPECT_TRUE(refused);
+}
+
+// A presenter's own context, current on the main thread, is current again after a compile.
+TEST_F(ShaderCompilerTest, TheCallersContextStaysCurrent) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ASSERT_NE(getPlatformDisplay, nullptr);
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    ASSERT_TRUE(eglChooseConfig(display, configAttributes, &config, 1, &count) && count == 1);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    EGLContext presenter = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    ASSERT_NE(presenter, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, presenter));
+
+    EXPECT_EQ(ShaderCompiler::Compile(Lit, {}).status, ShaderCompileStatus::Compiled) << "on the compiler's context";
+    EXPECT_EQ(eglGetCurrentContext(), presenter);
+    ShaderCompiler::Reset();
+    EXPECT_EQ(eglGetCurrentContext(), presenter);
+
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, presenter);
 }
 
 TEST_F(ShaderCompilerTest, ResetMakesANewContextAndForgetsThePrograms) {
