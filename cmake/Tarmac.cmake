@@ -22,6 +22,11 @@ if(TARMAC_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 find_library(TARMAC_HTTPLIB_LIB NAMES cpp-httplib REQUIRED)
+# The shader compiler's offscreen OpenGL ES context (libegl-dev, libgles-dev). A machine without a
+# driver still links and runs: the compiler then reports that no context can be made.
+find_package(OpenGL REQUIRED COMPONENTS EGL)
+find_library(TARMAC_GLES_LIB NAMES GLESv2 REQUIRED)
+find_path(TARMAC_GLES_INCLUDE GLES3/gl3.h REQUIRED)
 find_path(TARMAC_HTTPLIB_INCLUDE httplib.h REQUIRED)
 
 set(TARMAC_WARNINGS -Wall -Wextra)
