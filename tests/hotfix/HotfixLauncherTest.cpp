@@ -78,6 +78,28 @@ TEST_F(HotfixLauncherTest, ListNamesAreLoadedExactlyAndInOrder) {
                                                                "[HotfixLauncher] 热更 DLL 读取失败: Third.so"}));
 }
 
+TEST_F(HotfixLauncherTest, NamesWithANoBreakOrIdeographicSpaceAroundThemStillNameTheirFiles) {
+    // An editor that pads with U+00A0 or a Chinese input method's U+3000: both are white space.
+    Write("Hotfix/hotfix_list.txt", "First.so\u00A0\r\n\u3000Second.so\u3000\n");
+    std::vector<std::string> asked;
+    HotfixLauncher::DllBytesProvider = [&](const std::string& path) {
+        asked.push_back(path);
+        return std::optional<Bytes>();
+    };
+    LoadAll();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Hotfix/hotfix_list.txt", "Hotfix/First.so", "Hotfix/Second.so"}));
+}
+
+TEST_F(HotfixLauncherTest, ItsReaderNamesAreThePackagedFileReaders) {
+    EXPECT_EQ(&HotfixLauncher::DllBytesProvider, &Game::AOT::PackagedFileReader::DllBytesProvider);
+    Write("GameConfig/a.json", "packaged");
+    HotfixLauncher::DllBytesProvider = [](const std::string& path) {
+        return path == "Hotfix/x" ? std::optional<Bytes>(ToBytes("provided")) : std::nullopt;
+    };
+    EXPECT_EQ(Read("Hotfix/x"), ToBytes("provided"));
+    EXPECT_EQ(Read("GameConfig/a.json"), ToBytes("packaged"));
+}
+
 TEST_F(HotfixLauncherTest, AnEmptyOrMissingListLoadsNothing) {
     struct Case {
         const char* label;

@@ -27,7 +27,6 @@
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace UpdateTest {
 
@@ -67,7 +66,7 @@ protected:
     }
 
     static void ResetStartupState() {
-        Game::AOT::detail::KestrelLauncherAccess::Reset();
+        Game::AOT::KestrelLauncher::ResetForTests();
         Game::AOT::ResourceServerConfig::Reset();
         Game::AOT::ResourceSystemBootstrapper::ResetStatics();
         Game::AOT::ResourceUpdateFlow::Reset();

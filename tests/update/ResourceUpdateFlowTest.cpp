@@ -10,7 +10,6 @@
 #include "platform/engine/Time.h"
 #include "tests/update/FlowFixture.h"
 #include "update/ResourceUpdateFlow.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ TEST_F(ResourceUpdateFlowTest, CdnButPackageNotInRemoteMode) {
     Game::AOT::ResourceServerConfigData withCdn;
     withCdn.cdnUrls = {"http://127.0.0.1:1"};
     withCdn.allowRemoteOverride = false;
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(withCdn);
+    Game::AOT::ResourceServerConfig::ResetForTests(withCdn);
     RunFlow();
     ExpectOutcome({true, false, true, false, "非 HostPlayMode"}, "offline package");
     EXPECT_EQ(ResourceUpdateFlow::LastSummary(), "非 HostPlayMode，跳过资源下载（编辑器模拟 / 单机包）。 版本验证已执行：remote=v1 local=v1");
@@ -97,13 +96,18 @@ TEST_F(ResourceUpdateFlowTest, PackageInvalid) {
 }
 
 TEST_F(ResourceUpdateFlowTest, DownloaderNotCreated) {
-    // An offline package cannot create a downloader; the launcher is made to believe otherwise.
-    ReadyOffline(R"({"cdnUrls": [], "allowRemoteOverride": false})");
-    Game::AOT::ResourceServerConfigData withCdn;
-    withCdn.cdnUrls = {"http://127.0.0.1:1"};
-    withCdn.allowRemoteOverride = false;
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(withCdn);
-    Game::AOT::detail::LauncherState().isHostMode = true;
+    // A host-mode package whose version request failed is valid but has no manifest: the
+    // downloader cannot be created, and that is a fatal failure of the flow, not "up to date".
+    InstallKeyOnly();
+    Game::AOT::ResourceServerConfigData unreachable;
+    unreachable.cdnUrls = {"http://127.0.0.1:1"};
+    unreachable.allowRemoteOverride = false;
+    Game::AOT::ResourceServerConfig::ResetForTests(unreachable);
+    ASSERT_TRUE(RunLauncher());
+    ASSERT_FALSE(Game::AOT::KestrelLauncher::IsReady());
+    ASSERT_TRUE(Game::AOT::KestrelLauncher::IsHostMode());
+    ASSERT_TRUE(Game::AOT::KestrelLauncher::Package() && Game::AOT::KestrelLauncher::Package()->IsValid());
+    log->Clear();
     RunFlow();
     ExpectOutcome({false, false, true, true, "创建资源下载器失败："}, "downloader");
     EXPECT_GT(ResourceUpdateFlow::FailureReason().size(), std::string("创建资源下载器失败：").size());

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "boot/GameEntry.h"
 #include "platform/assets/ShaderVariantCollection.h"
 #include "tests/update/PackageFixture.h"
 #include "update/ShaderPreload.h"
