@@ -95,12 +95,12 @@ Engine::Routine ResourceSystemBootstrapper::WaitUntilSettled() {
 }
 
 void ResourceSystemBootstrapper::ResetStatics() {
-    auto& s = BootstrapperState();
-    s.host.Reset();
-    s.settled = false;
-    s.failed = false;
-    s.error.clear();
-    ++s.generation;
+    auto& state = BootstrapperState();
+    state.host.Reset();
+    state.settled = false;
+    state.failed = false;
+    state.error.clear();
+    ++state.generation;
 }
 
 void ResourceSystemBootstrapper::Restart() {

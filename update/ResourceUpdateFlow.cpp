@@ -51,13 +51,13 @@ const std::string& ResourceUpdateFlow::FailureReason() { return UpdateFlowState(
 const std::string& ResourceUpdateFlow::LastSummary() { return UpdateFlowState().lastSummary; }
 
 void ResourceUpdateFlow::Reset() {
-    auto& s = UpdateFlowState();
-    s.wasSkipped = false;
-    s.hasPendingUpdate = false;
-    s.hasFatalFailure = false;
-    s.downloadSucceeded = true;
-    s.failureReason.clear();
-    s.lastSummary.clear();
+    auto& state = UpdateFlowState();
+    state.wasSkipped = false;
+    state.hasPendingUpdate = false;
+    state.hasFatalFailure = false;
+    state.downloadSucceeded = true;
+    state.failureReason.clear();
+    state.lastSummary.clear();
 }
 
 void ResourceUpdateFlow::Fail(const std::string& reason) {
@@ -152,9 +152,9 @@ Engine::Routine ResourceUpdateFlow::CheckAppVersionRoutine() {
 }
 
 Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
-    auto& s = UpdateFlowState();
+    auto& state = UpdateFlowState();
     if (!ResourceServerConfig::HasCdn()) {
-        s.wasSkipped = true;
+        state.wasSkipped = true;
         if (ResourceServerConfig::IsEmptyPackage())
             Fail("空包但未配置 CDN：包内无任何资源可加载，启动必然失败。");
         else
@@ -162,7 +162,7 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
         co_return;
     }
     if (!KestrelLauncher::IsHostMode()) {
-        s.wasSkipped = true;
+        state.wasSkipped = true;
         Summarise("非 HostPlayMode，跳过资源下载（编辑器模拟 / 单机包）。 版本验证已执行：remote=" +
                   KestrelLauncher::RemoteVersion() + " local=" + KestrelLauncher::LocalVersion());
         co_return;
@@ -179,30 +179,40 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
     Engine::Log::Info("[ResourceUpdate] 版本验证：remote=" + remote + " local=" + local +
                       " lastDownloaded=" + (last.empty() ? std::string("(首次)") : last));
 
-    s.stageWatch.Restart();
-    std::shared_ptr<Assets::ResourceDownloader> downloader;
-    try {
-        downloader = package->CreateResourceDownloader(MaxConcurrency, RetryCount);
-    } catch (const std::exception& e) {
-        Fail(std::string("创建资源下载器失败：") + e.what());
-        co_return;
-    }
-    if (!downloader) {
-        Fail(std::string("创建资源下载器失败：") + "返回 null");
-        co_return;
-    }
+    state.stageWatch.Restart();
+    const auto downloader = CreateDownloader(*package);
+    if (!downloader) co_return;
 
     const int32_t count = downloader->TotalDownloadCount();
     const int64_t bytes = downloader->TotalDownloadBytes();
-    Engine::Log::Info("[BootTiming] 6/6 差分 CreateResourceDownloader=" + ElapsedMs(s.stageWatch) + "ms 待下载=" +
+    Engine::Log::Info("[BootTiming] 6/6 差分 CreateResourceDownloader=" + ElapsedMs(state.stageWatch) + "ms 待下载=" +
                       std::to_string(count) + " 个 / " + ByteText::FormatBytes(bytes));
     if (count == 0) {
         Summarise("资源已是最新（version=" + local + "），无需下载。");
         RememberVersion(local);
         co_return;
     }
+    co_await AskAndDownloadRoutine(downloader, remote, local);
+}
 
-    s.hasPendingUpdate = true;
+std::shared_ptr<Assets::ResourceDownloader> ResourceUpdateFlow::CreateDownloader(Assets::ResourcePackage& package) {
+    std::shared_ptr<Assets::ResourceDownloader> downloader;
+    try {
+        downloader = package.CreateResourceDownloader(MaxConcurrency, RetryCount);
+    } catch (const std::exception& e) {
+        Fail(std::string("创建资源下载器失败：") + e.what());
+        return nullptr;
+    }
+    if (!downloader) Fail(std::string("创建资源下载器失败：") + "返回 null");
+    return downloader;
+}
+
+Engine::Routine ResourceUpdateFlow::AskAndDownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
+                                                          std::string remote, std::string local) {
+    auto& state = UpdateFlowState();
+    const int32_t count = downloader->TotalDownloadCount();
+    const int64_t bytes = downloader->TotalDownloadBytes();
+    state.hasPendingUpdate = true;
     Engine::Log::Info("[ResourceUpdate] 检测到待下载资源：" + std::to_string(count) + " 个文件，" + ByteText::FormatBytes(bytes));
     const auto config = ResourceServerConfig::Current();
     const bool emptyPackage = ResourceServerConfig::IsEmptyPackage();
@@ -216,14 +226,14 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
                                ByteText::FormatBytes(bytes) + "。\n是否现在下载更新？",
                            "立即更新", allowSkip ? "稍后" : "退出", [&start](bool decision) { start = decision; });
     if (start) {
-        s.stageWatch.Restart();
+        state.stageWatch.Restart();
         co_await DownloadRoutine(downloader, local);
         Engine::Log::Info("[BootTiming] 下载阶段总耗时=" + ElapsedMs(UpdateFlowState().stageWatch) + "ms（上面 1~6 项都属于「检查」，不含本行）");
         co_return;
     }
 
-    s.lastSummary = allowSkip ? "用户选择稍后更新，本次跳过下载（资源可能不完整，仅测试环境应出现）。" : "用户放弃更新，退出游戏。";
-    Engine::Log::Warning("[ResourceUpdate] " + s.lastSummary);
+    state.lastSummary = allowSkip ? "用户选择稍后更新，本次跳过下载（资源可能不完整，仅测试环境应出现）。" : "用户放弃更新，退出游戏。";
+    Engine::Log::Warning("[ResourceUpdate] " + state.lastSummary);
     if (!allowSkip) RequestQuit();
 }
 

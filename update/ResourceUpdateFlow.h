@@ -27,7 +27,8 @@
 
 namespace Assets {
 class ResourceDownloader;
-}
+class ResourcePackage;
+}  // namespace Assets
 
 namespace Game::AOT {
 
@@ -67,6 +68,12 @@ public:
 private:
     [[nodiscard]] static Engine::Routine CheckAppVersionRoutine();
     [[nodiscard]] static Engine::Routine CheckAndDownloadRoutine();
+    // The downloader of every file the package lacks; null, with the flow failed, when it cannot
+    // be created.
+    static std::shared_ptr<Assets::ResourceDownloader> CreateDownloader(Assets::ResourcePackage& package);
+    // The "资源更新" question for a non-empty download, then the download or the refusal.
+    [[nodiscard]] static Engine::Routine AskAndDownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
+                                                               std::string remote, std::string local);
     [[nodiscard]] static Engine::Routine DownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
                                                          std::string version);
     [[nodiscard]] static Engine::Routine DialogRoutine(std::string title, std::string content, std::string confirmText,

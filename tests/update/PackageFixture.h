@@ -36,12 +36,6 @@ namespace fs = std::filesystem;
 // "Assets/GameRes/" + path.
 using Files = std::map<std::string, std::string>;
 
-inline void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
 class PackageTestBase : public UpdateTestBase {
 protected:
     void SetUp() override {

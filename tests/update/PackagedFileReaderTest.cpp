@@ -37,13 +37,7 @@ protected:
         UpdateTestBase::TearDown();
     }
 
-    void Write(const std::string& relative, const Bytes& bytes) {
-        auto path = packaged_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void Write(const std::string& relative, std::string_view text) { Write(relative, ToBytes(text)); }
+    void Write(const std::string& relative, const std::string& text) { UpdateTest::WriteFile(packaged_ / relative, text); }
 
     // The reader's answer for one path.
     std::optional<Bytes> Read(const std::string& relative) {
@@ -157,7 +151,7 @@ TEST_F(PackagedFileReaderTest, TheProviderIsAskedInTheFirstStep) {
 }
 
 TEST_F(PackagedFileReaderTest, AReadAbandonedWhileItWaitsNeverAnswers) {
-    Write("Hotfix/big.bin", Bytes(4 * 1024 * 1024, 7));
+    Write("Hotfix/big.bin", std::string(4 * 1024 * 1024, '\x07'));
     bool answered = false;
     auto handle = Engine::StartRoutine(
         PackagedFileReader::ReadPackagedFileBytes("Hotfix/big.bin", [&](std::optional<Bytes>) { answered = true; }));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/update/UpdateTestSupport.h"
@@ -53,8 +51,7 @@ TEST_F(RemoteConfigTest, EmptyBodyLogsTheSameLineAndLeavesLastError) {
     ResourceServerConfig::ResetForTests(record);
     // An earlier error: a launch file that does not parse leaves the record as it was.
     UpdateTest::TempDir packaged;
-    std::filesystem::create_directories(packaged.Path() / "GameConfig");
-    std::ofstream(packaged.Path() / "GameConfig" / "ResourceServerConfig.json") << "{ broken";
+    UpdateTest::WriteFile(packaged.Path() / "GameConfig" / "ResourceServerConfig.json", "{ broken");
     Engine::Application::SetStreamingAssetsPath(packaged.Path().string());
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::LoadBuiltinRoutine()));
     const std::string earlier = ResourceServerConfig::LastError();
