@@ -15,7 +15,8 @@ namespace Game::AOT {
 
 namespace {
 
-std::string Join(std::string_view dir, std::string_view name) {
+// "<dir>/<name>", a relative path of the packaged files folder.
+std::string PathIn(std::string_view dir, std::string_view name) {
     std::string path(dir);
     path += '/';
     path += name;
@@ -74,7 +75,7 @@ Engine::Routine HotfixLauncher::LoadAotMetadataFile(std::string assemblyName, By
     const std::array<std::string, 2> candidates{assemblyName, assemblyName + ".bytes"};
     for (const std::string& candidate : candidates) {
         std::optional<Bytes> bytes;
-        co_await PackagedFileReader::ReadPackagedFileBytes(Join(AotMetadataDir, candidate),
+        co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(AotMetadataDir, candidate),
                                                            [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
         if (!bytes || bytes->empty()) continue;
         auto code = HotRuntime::AotMetadata::LoadMetadataForAOTAssembly(*bytes, HotRuntime::HomologousImageMode::SuperSet);
@@ -94,7 +95,7 @@ Engine::Routine HotfixLauncher::LoadAotMetadataFile(std::string assemblyName, By
 
 Engine::Routine HotfixLauncher::LoadHotfixList(std::function<void(std::optional<std::vector<std::string>>)> onLoaded) {
     std::optional<Bytes> bytes;
-    co_await PackagedFileReader::ReadPackagedFileBytes(Join(HotfixDir, HotfixListFileName),
+    co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(HotfixDir, HotfixListFileName),
                                                        [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
     if (!bytes || bytes->empty()) {
         if (onLoaded) onLoaded(std::nullopt);
@@ -108,7 +109,7 @@ Engine::Routine HotfixLauncher::LoadHotfixDllFile(std::string fileName) {
     std::optional<Bytes> bytes;
     // A listed name that is absolute or climbs out of "Hotfix/" is never read from anywhere.
     if (!detail::IsRefusedModuleName(fileName)) {
-        co_await PackagedFileReader::ReadPackagedFileBytes(Join(HotfixDir, fileName),
+        co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(HotfixDir, fileName),
                                                            [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
     }
     if (!bytes || bytes->empty()) {

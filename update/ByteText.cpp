@@ -15,15 +15,15 @@ std::string ByteText::RoundHalfAway(float value) {
 }
 
 std::string ByteText::FormatBytes(int64_t bytes) {
-    constexpr float kInv = 1.0f / 1024.0f;
+    constexpr float PerKibibyte = 1.0f / 1024.0f;
     if (bytes >= 1048576) {
-        const float mb = static_cast<float>(bytes) * kInv * kInv;
+        const float mb = static_cast<float>(bytes) * PerKibibyte * PerKibibyte;
         // One decimal, half away from zero at that digit.
         const double tenths = std::round(static_cast<double>(mb) * 10.0);
         return fmt::format("{:.1f} MB", tenths / 10.0);
     }
     if (bytes < 1024) return fmt::format("{} B", bytes);
-    return RoundHalfAway(static_cast<float>(bytes) * kInv) + " KB";
+    return RoundHalfAway(static_cast<float>(bytes) * PerKibibyte) + " KB";
 }
 
 }  // namespace Game::AOT

@@ -66,6 +66,7 @@ protected:
         Game::AOT::ResourceUpdateFlow::Reset();
         Game::AOT::ShaderPreload::Reset();
         Game::AOT::HotfixLauncher::DllBytesProvider = nullptr;
+        Game::AOT::ResourceUpdateFlow::BootScreenSource = nullptr;
     }
 
     fs::path Keys() const { return dir.Path() / "keys"; }

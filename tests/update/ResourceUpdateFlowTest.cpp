@@ -248,6 +248,47 @@ TEST_F(ResourceUpdateFlowTest, ForcedUpdateOpensTheStoreRequestsQuitAndGoesOn) {
     ExpectOutcome({false, false, true, false, "资源已是最新"}, "the download check still runs");
 }
 
+// A boot screen that is not the boot component: it records what the flow asks of it and answers
+// every dialog with `answer` at once.
+Engine::Routine AnswerAtOnce(Game::AOT::IBootScreen::Decision onDecision, bool answer) {
+    if (onDecision) onDecision(answer);
+    co_return;
+}
+
+struct RecordingScreen final : Game::AOT::IBootScreen {
+    std::vector<std::string> calls;
+    bool answer = true;
+    void SetProgress(float, const std::string& message) override { calls.push_back("progress " + message); }
+    Engine::Routine ShowDialogRoutine(std::string title, std::string, std::string, std::string,
+                                      Decision onDecision) override {
+        calls.push_back("dialog " + title);
+        return AnswerAtOnce(std::move(onDecision), answer);
+    }
+    void OpenAppStore() override { calls.push_back("store"); }
+    void RequestQuit() override { calls.push_back("quit"); }
+};
+
+TEST_F(ResourceUpdateFlowTest, TheFlowTalksOnlyToTheScreenItsSourceFinds) {
+    Engine::Application::SetVersion("1.0.0");
+    ReadyHostPackage(kV1, kV2, R"("minAppVersion": "2.0", "forceUpdate": true)");
+    RecordingScreen recording;
+    ResourceUpdateFlow::BootScreenSource = [&]() -> Game::AOT::IBootScreen* { return &recording; };
+    RunFlow();
+    ASSERT_GE(recording.calls.size(), 5u) << LogText();
+    EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
+              (std::vector<std::string>{"dialog 版本过低", "store", "quit", "dialog 资源更新"}));
+    EXPECT_EQ(recording.calls[4].rfind("progress 正在下载资源 0%", 0), 0u) << recording.calls[4];
+    EXPECT_TRUE(dialogs.empty()) << "the boot component's own screen was not asked";
+    EXPECT_TRUE(ResourceUpdateFlow::DownloadSucceeded());
+
+    // A source that finds no screen: every question is answered false, nothing else is asked.
+    ResourceUpdateFlow::BootScreenSource = [] { return static_cast<Game::AOT::IBootScreen*>(nullptr); };
+    recording.calls.clear();
+    RunFlow();
+    EXPECT_TRUE(recording.calls.empty());
+    EXPECT_TRUE(log->Has(LogLevel::Warning, "[ResourceUpdate] 启动 UI 不可用，弹窗自动按「取消」处理：版本过低"));
+}
+
 TEST_F(ResourceUpdateFlowTest, SkippableOldVersionWithRemoteNotice) {
     Engine::Application::SetVersion("1.0.0");
     UpdateTest::WriteFile(Cdn() / "app_config.json", R"({"minAppVersion": "1.5", "updateNotice": "新版本已上线"})");
