@@ -76,7 +76,7 @@ bool Succeeded(const std::shared_ptr<Assets::PackageOperation>& operation) {
 
 }  // namespace
 
-// The three package stages, in order: the stage name of LastError() and the "[BootTiming]" line.
+// One package stage: its name in LastError() and the start of its "[BootTiming]" line.
 struct KestrelLauncher::Stage {
     std::string_view name;
     std::string_view timingLine;
