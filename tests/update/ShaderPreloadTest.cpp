@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "boot/GameEntry.h"
 #include "platform/assets/ShaderVariantCollection.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/ShaderCompiler.h"
