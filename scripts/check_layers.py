@@ -41,9 +41,7 @@ MAY_USE = {
 
 # Known violations being mended on another branch, as (file, included path). Each entry must still
 # occur: a stale entry fails the check too, so the list only ever shrinks.
-PENDING = {
-    ("sdk/VestraSdkImpl.cpp", "platform/java/detail/Utf16.h"),
-}
+PENDING = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 LIBRARY = re.compile(r"tarmac_library\(\s*(\w+)(.*?)\)", re.S)

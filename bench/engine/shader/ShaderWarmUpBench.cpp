@@ -38,7 +38,6 @@
 #include "platform/engine/World.h"
 #include "update/KestrelLauncher.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace {
 
@@ -212,7 +211,7 @@ struct ReadyPackage {
 
     bool Launch() {
         Engine::World::Reset();
-        Game::AOT::detail::KestrelLauncherAccess::Reset();
+        Game::AOT::KestrelLauncher::ResetForTests();
         Engine::Application::SetStreamingAssetsPath((root / "streaming").string());
         Engine::Application::SetPersistentDataPath((root / "data").string());
         auto launch = Engine::StartRoutine(Game::AOT::KestrelLauncher::InitializeRoutine());
@@ -295,7 +294,7 @@ void BM_WarmUpStage(benchmark::State& state, const std::string& name,
     state.counters["nocompile_cpu_ms"] = reference.cpuMs / n;
     state.counters["cpu_ratio"] = stage.cpuMs / std::max(1e-9, reference.cpuMs);
     Engine::World::Reset();
-    Game::AOT::detail::KestrelLauncherAccess::Reset();
+    Game::AOT::KestrelLauncher::ResetForTests();
     Engine::ShaderCompiler::Reset();
 }
 BENCHMARK_CAPTURE(BM_WarmUpStage, sample, std::string("sample"), &SampleList, 3)
