@@ -14,6 +14,7 @@
 #include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PackageBuilder.h"
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/PublishCommands.h"
 
 namespace {
 
@@ -85,9 +86,11 @@ int main(int argc, char** argv) {
     installCmd->add_option("--package", install.packageName, "Package name")->capture_default_str();
     installCmd->add_option("--version", install.version, "Version to install (default: the current one)");
 
+    GameRes::PublishCommands publishing(app);
+
     auto known = app.get_subcommands([&](CLI::App* sub) { return argc > 1 && sub->get_name() == argv[1]; });
     if (argc > 1 && argv[1][0] != '-' && known.empty()) {
-        std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: keygen, build, verify, serve, install)\n"
+        std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: keygen, build, verify, serve, install, publish, prune)\n"
                   << "Run 'gameres --help' for usage.\n";
         return 2;
     }
@@ -120,6 +123,8 @@ int main(int argc, char** argv) {
                       << " assets, " << report.bytes << " bytes\n";
         } else if (*serve) {
             return Serve(serveDir, port, faults);
+        } else if (publishing.Selected()) {
+            return publishing.Run();
         } else if (*installCmd) {
             auto version = GameRes::BuiltinInstaller::Install(install);
             std::cout << "installed " << install.packageName << " version " << version << " into "
