@@ -46,6 +46,9 @@ PublishCredentials PublishCredentials::FromEnvironment() {
 }
 
 PublishTarget PublishTarget::Parse(std::string_view url, const PublishCredentials& fallback) {
+    // A NUL would end the text curl sees, and a space or control byte has no place in an address.
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+        throw std::runtime_error("the publishing address contains a space or a control character");
     UrlHandle parsed(curl_url(), &curl_url_cleanup);
     if (!parsed) throw std::runtime_error("out of memory parsing the publishing address");
     const std::string copy(url);

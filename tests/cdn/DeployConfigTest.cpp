@@ -69,6 +69,8 @@ TEST_F(DeployConfigTest, OriginAnswersEachRequestAsDeployed) {
         {"dot files are hidden", {.url = "/.secret"}, 403, ""},
         {"one range", {.url = "/v1/" + ContentName, .headers = {"Range: bytes=1-3"}}, 206,
          "public, max-age=31536000, immutable"},
+        {"several ranges get the whole file", {.url = "/v1/" + ContentName, .headers = {"Range: bytes=0-0,2-2"}}, 200,
+         "public, max-age=31536000, immutable"},
         {"PUT without a password", {.method = "PUT", .url = "/v1/new.txt", .body = "x"}, 401, ""},
         {"PUT with a wrong password",
          {.method = "PUT", .url = "/v1/new.txt", .body = "x", .user = "publisher", .password = "wrong"}, 401, ""},

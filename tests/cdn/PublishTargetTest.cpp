@@ -61,7 +61,8 @@ TEST(PublishTargetTest, RefusesWhatIsNotAnOriginAddressWithoutShowingThePassword
         {"another scheme", "ftp://u:hunter22@origin.example/", "is not an http:// or https:// address"},
         {"a query", "http://u:hunter22@origin.example/?x=1", "must not have a query or fragment"},
         {"a fragment", "https://origin.example/#top", "must not have a query or fragment"},
-        {"a space", "http://u:hunter22@origin example/", "is not an absolute http:// or https:// address"},
+        {"a space", "http://u:hunter22@origin example/", "contains a space or a control character"},
+        {"a line break", "http://origin.example/\r\nX: y", "contains a space or a control character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
