@@ -13,10 +13,11 @@
 //      SHA-256); nothing is sent otherwise;
 //   2. the origin must not hold another manifest for this version (a version folder is
 //      immutable, and edges keep its files for a year);
-//   3. the content files of the version folder. A file the origin already has (HEAD, same size:
-//      names are content hashes and uploads land atomically) is skipped, one that another
-//      version folder on the origin has is copied there by the origin itself (WebDAV COPY), any
-//      other is uploaded from the bytes just checked against the manifest;
+//   3. the version folder (WebDAV MKCOL) and its content files. A file the origin already has
+//      (HEAD, same size: names are content hashes and uploads land atomically) is skipped, one
+//      that another version folder on the origin has is copied there by the origin itself
+//      (WebDAV COPY, then HEAD for its size), any other is uploaded from the bytes just checked
+//      against the manifest;
 //   4. the manifest, then its signature;
 //   5. last, every file at the CDN root (version records, the remote policy file), the version
 //      file "<package>.version" after all others; a root file the origin already holds with the

@@ -193,6 +193,29 @@ TEST_F(PublishTest, RefusalsLeaveTheOriginOnTheOldVersionAndNeverShowThePassword
     }
 }
 
+TEST_F(PublishTest, UsageErrorsExitWithTwo) {
+    const std::string dir = cdn.string();
+    fs::create_directories(cdn);
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"publish without an address", {"publish", dir, "--pub", publicKeyFile}, "url"},
+        {"publish without a key", {"publish", dir, Origin()}, "--pub"},
+        {"publish with no jobs", {"publish", dir, Origin(), "--pub", publicKeyFile, "--jobs", "0"}, "--jobs"},
+        {"prune without --keep", {"prune", dir, Origin()}, "--keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv{GAMERES_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto result = GameResTest::RunProcess(argv);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(PublishTest, CredentialsMayComeInTheAddress) {
     ::unsetenv("TARMAC_PUBLISH_USER");
     ::unsetenv("TARMAC_PUBLISH_PASSWORD");
