@@ -120,7 +120,7 @@ def plot(runs, out):
         "set title 'Update clients completed over time'",
         "set xlabel 'seconds since all clients were launched'",
         "set ylabel 'clients completed'",
-        "set key right bottom",
+        "set key left center",
         "set grid",
     ]
     if kill_at is not None:
