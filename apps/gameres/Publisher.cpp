@@ -12,6 +12,7 @@
 #include "apps/gameres/detail/CdnFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
 #include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/VersionFile.h"
 
@@ -130,7 +131,7 @@ void PublishContentFile(OriginClient& origin, const LocalRelease& release, const
     // The bytes sent are the bytes checked here, so the origin gets what the manifest signs.
     const std::string local = (release.dir / entry.fileName).string();
     const std::string bytes = detail::ReadFile(local);
-    if (bytes.size() != entry.size || detail::Sha256Hex(bytes) != entry.sha256)
+    if (bytes.size() != entry.size || Assets::Sha256::OfBytes(bytes) != entry.sha256)
         throw std::runtime_error(local + ": changed since it was verified");
     detail::RequireWritten(origin.Put(path, bytes), origin.Target().Url(path));
     totals.uploaded.fetch_add(1, std::memory_order_relaxed);

@@ -1,3 +1,4 @@
+#include "platform/assets/Sha256.h"
 #include "tests/cdn/CdnFixture.h"
 
 #include <curl/curl.h>
@@ -196,7 +197,7 @@ GameResTest::ProcessResult Publish(const fs::path& cdn, const std::string& url, 
 std::string ContentDigest(const Assets::PackageManifest& manifest) {
     std::string listing;
     for (const auto& entry : manifest.Entries()) listing += entry.address + '\0' + entry.sha256 + "\n";
-    return AssetsTest::Sha256Hex(listing);
+    return Assets::Sha256::OfBytes(listing);
 }
 
 AssetsTest::Files RandomFiles(const std::string& prefix, int count, size_t size, unsigned seed) {

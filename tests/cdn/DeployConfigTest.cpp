@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/assets/Sha256.h"
 #include "tests/cdn/CdnFixture.h"
 
 namespace CdnTest {
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string ContentName = AssetsTest::Sha256Hex("hello") + ".txt";
+const std::string ContentName = Assets::Sha256::OfBytes("hello") + ".txt";
 
 int64_t CountRequests(const CdnStack& stack, const std::string& edge, const std::string& path) {
     const auto log = stack.AccessLog();

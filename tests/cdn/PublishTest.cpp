@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/assets/Sha256.h"
 #include "platform/assets/ManifestSignature.h"
 #include "tests/cdn/CdnFixture.h"
 
@@ -69,7 +70,7 @@ protected:
         for (const auto& entry : parsed.Entries()) {
             const auto file = Http({.url = Origin() + "/" + version + "/" + entry.fileName});
             EXPECT_EQ(file.status, 200) << entry.fileName;
-            EXPECT_EQ(AssetsTest::Sha256Hex(file.body), entry.sha256) << entry.fileName;
+            EXPECT_EQ(Assets::Sha256::OfBytes(file.body), entry.sha256) << entry.fileName;
         }
     }
 

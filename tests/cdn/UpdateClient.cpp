@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/assets/Sha256.h"
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/engine/Application.h"
@@ -85,9 +86,9 @@ std::string ContentDigest(Assets::ResourcePackage& package) {
         auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(entry.address);
         auto raw = handle->GetAssetObject<Assets::RawBytesAsset>();
         if (!handle->IsValid() || !raw) throw std::runtime_error("load " + entry.address + ": " + handle->Error());
-        listing += entry.address + '\0' + AssetsTest::Sha256Hex(std::string(raw->Text())) + "\n";
+        listing += entry.address + '\0' + Assets::Sha256::OfBytes(std::string(raw->Text())) + "\n";
     }
-    return AssetsTest::Sha256Hex(listing);
+    return Assets::Sha256::OfBytes(listing);
 }
 
 // Stops the package manager's threads however the update ends.
