@@ -46,6 +46,12 @@ void PackageImages::Refresh() {
     Refresh(*package, background_);
 }
 
+void PackageImages::Use(SdlPtr<SDL_Surface> logo, SdlPtr<SDL_Surface> background) {
+    logo_.surface = std::move(logo);
+    background_.surface = std::move(background);
+    ++generation_;
+}
+
 void PackageImages::ReadBuiltin() {
     using Assets::AssetPackageManager;
     if (AssetPackageManager::IsInitialized()) return;  // the boot's package may exist already

@@ -40,6 +40,8 @@ public:
     // end) and destroys the package manager again, so the boot starts from nothing as usual.
     // Call before the first scene loads. Without a built-in package it reads nothing.
     void ReadBuiltin();
+    // Pictures from elsewhere (tests, tools that render screens without a package).
+    void Use(SdlPtr<SDL_Surface> logo, SdlPtr<SDL_Surface> background);
 
     SDL_Surface* Logo() const { return logo_.surface.get(); }
     SDL_Surface* Background() const { return background_.surface.get(); }

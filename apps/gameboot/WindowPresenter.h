@@ -51,6 +51,8 @@ public:
     std::vector<Command> Poll() override;
     void Present(const BootScreenModel& model, const HostStatus& status) override;
 
+    // The SDL window (for tests and tools that drive it).
+    SDL_Window* Window() const { return window_.get(); }
     // The window's size now, in the pixels the layout and the clicks use.
     std::pair<int, int> Size() const;
     // Writes what the window shows now as a PNG; throws WindowUnavailable when it cannot.
