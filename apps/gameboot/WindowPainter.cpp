@@ -113,7 +113,13 @@ void WindowPainter::ComposeLayer(const HostStatus& status, const WindowLayout& l
     int w = 0, h = 0;
     if (layer_) SDL_QueryTexture(layer_.get(), nullptr, nullptr, &w, &h);
     if (!layer_ || w != width || h != height) {
-        layer_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        // In the renderer's own first format, so copying the layer each frame is a plain copy
+        // and not a conversion of every pixel.
+        SDL_RendererInfo info{};
+        const Uint32 format = SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0
+                                  ? info.texture_formats[0]
+                                  : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        layer_.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height));
         if (!layer_) throw WindowUnavailable(SdlError("cannot create the screen layer"));
         SDL_SetTextureBlendMode(layer_.get(), SDL_BLENDMODE_NONE);
     }
