@@ -18,6 +18,7 @@
 #include "apps/gameboot/PackageImages.h"
 #include "apps/gameboot/SdlHandles.h"
 #include "apps/gameboot/WindowPainter.h"
+#include "tests/gameboot/SampleScreens.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ void BM_ReferenceClearPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceClearPresent)->MinTime(2.0);
 
-GameBoot::BootScreenModel Screen(bool dialog) {
-    GameBoot::BootScreenModel model;
-    model.dialogVisible = dialog;
-    model.dialogTitle = "资源更新";
-    model.dialogContent = "检测到新版本 v2\n更新内容 3 项，约 2.0 MB。\n是否现在下载更新？";
-    model.confirmLabel = "立即更新";
-    model.cancelLabel = "退出";
-    model.cancelVisible = true;
-    return model;
-}
-
 void DrawFrames(benchmark::State& state, bool dialog) {
     Window w;
     auto font = GameBoot::FontLocator::FindCjkFont();
@@ -67,10 +57,9 @@ void DrawFrames(benchmark::State& state, bool dialog) {
     GameBoot::PackageImages images;
     images.Use(Sample("logo.png"), Sample("background.png"));
     auto painter = std::make_unique<GameBoot::WindowPainter>(w.renderer.get(), *font);
-    GameBoot::BootScreenModel model = Screen(dialog);
-    GameBoot::HostStatus status;
-    status.packageVersion = "v2";
-    status.cdnRoot = "http://127.0.0.1:8080";
+    GameBoot::BootScreenModel model = GameBootTest::UpdatePrompt();
+    model.dialogVisible = dialog;
+    GameBoot::HostStatus status = GameBootTest::PackageStatus();
     int frame = 0;
     for (auto _ : state) {
         const int percent = frame / 3 % 101;

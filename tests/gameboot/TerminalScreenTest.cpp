@@ -6,6 +6,7 @@
 #include "apps/gameboot/DisplayWidth.h"
 #include "apps/gameboot/TerminalScreen.h"
 #include "platform/text/Utf8.h"
+#include "tests/gameboot/SampleScreens.h"
 
 namespace {
 
@@ -13,48 +14,14 @@ using GameBoot::BootScreenModel;
 using GameBoot::DisplayWidth;
 using GameBoot::HostStatus;
 using GameBoot::TerminalScreen;
+using GameBootTest::LoginScreen;
+using GameBootTest::RetryDialog;
+using GameBootTest::UpdatePrompt;
 
 std::string Repeat(const std::string& piece, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += piece;
     return out;
-}
-
-BootScreenModel UpdatePrompt() {
-    BootScreenModel model;
-    model.progress = 0.42f;
-    model.stageText = "正在检查资源更新...";
-    model.dialogVisible = true;
-    model.dialogTitle = "资源更新";
-    model.dialogContent = "检测到新版本 v2\n更新内容 3 项，约 2.0 MB。\n是否现在下载更新？";
-    model.confirmLabel = "立即更新";
-    model.cancelLabel = "退出";
-    model.cancelVisible = true;
-    return model;
-}
-
-BootScreenModel RetryDialog() {
-    BootScreenModel model;
-    model.stageText = "正在检查资源更新...";
-    model.dialogVisible = true;
-    model.dialogTitle = "资源更新失败";
-    model.dialogContent = "资源更新失败，请检查网络连接后重试。\n\n\n\n（重试 1/3）";
-    model.confirmLabel = "重试";
-    return model;
-}
-
-BootScreenModel LoginScreen() {
-    BootScreenModel model;
-    model.bootScreenVisible = false;
-    model.loginLines = {"塔马克示例  v2", "欢迎回来，u-1001！", "[ 进入游戏 ]"};
-    return model;
-}
-
-HostStatus Package() {
-    HostStatus status;
-    status.packageVersion = "v2";
-    status.cdnRoot = "http://127.0.0.1:8080";
-    return status;
 }
 
 TEST(DisplayWidthTest, CountsColumnsNotBytes) {
@@ -161,7 +128,7 @@ TEST(TerminalScreenTest, OneButtonDialogAndLoginScreen) {
 
 // 60 x 15 cannot hold the framed dialog: the compact layout keeps every line of it.
 TEST(TerminalScreenTest, UpdatePromptAt60x15) {
-    HostStatus status = Package();
+    HostStatus status = GameBootTest::PackageStatus();
     status.logTail = {"info [ResourceUpdate] 版本验证：remote=v2 local=v2 lastDownloaded=(首次)",
                       "info [ResourceUpdate] 检测到待下载资源：3 个文件，2.0 MB"};
     EXPECT_EQ(TerminalScreen::Join(TerminalScreen(60, 15).Render(UpdatePrompt(), status)),
@@ -186,7 +153,7 @@ TEST(TerminalScreenTest, DownloadAt120x40) {
     BootScreenModel model;
     model.progress = 0.625f;
     model.stageText = "正在下载资源 63%（2/3 项，1.3 MB / 2.0 MB）";
-    HostStatus status = Package();
+    HostStatus status = GameBootTest::PackageStatus();
     status.downloadLine = "下载速度 512 KB/s · 剩余约 2 秒";
     // The second line is longer than the terminal and is cut before a character that would not fit.
     status.logTail = {"info [ResourceUpdate] 检测到待下载资源：3 个文件，2.0 MB",
@@ -222,7 +189,7 @@ TEST(TerminalScreenTest, EverySizeFillsTheTerminalExactly) {
         BootScreenModel model;
     };
     const Screen screens[] = {{"update prompt", UpdatePrompt()}, {"retry", RetryDialog()}, {"login", LoginScreen()}};
-    HostStatus status = Package();
+    HostStatus status = GameBootTest::PackageStatus();
     status.downloadLine = "下载速度 512 KB/s · 剩余约 2 秒";
     status.logTail = {"info " + Repeat("资源", 80), "error \xE6\xAD broken"};
     for (auto& size : sizes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/gameboot/WindowPresenter.h"
+#include "tests/gameboot/SampleScreens.h"
 #include "tests/gameboot/ScreenImages.h"
 
 namespace {
@@ -23,53 +24,15 @@ using GameBoot::BootScreenModel;
 using GameBoot::Command;
 using GameBoot::HostStatus;
 using GameBoot::WindowLayout;
+using GameBootTest::Downloading;
 using GameBootTest::MismatchShare;
+using GameBootTest::UpdatePrompt;
 
 constexpr int Width = 640, Height = 360;
 
-BootScreenModel UpdatePrompt() {
-    BootScreenModel model;
-    model.stageText = "正在检查资源更新...";
-    model.dialogVisible = true;
-    model.dialogTitle = "资源更新";
-    model.dialogContent = "检测到新版本 v2\n更新内容 3 项，约 2.0 MB。\n是否现在下载更新？";
-    model.confirmLabel = "立即更新";
-    model.cancelLabel = "退出";
-    model.cancelVisible = true;
-    return model;
-}
-
-BootScreenModel Downloading() {
-    BootScreenModel model;
-    model.progress = 0.6f;
-    model.stageText = "正在下载资源 60%（2/3 项，1.2 MB / 2.0 MB）";
-    return model;
-}
-
-BootScreenModel Retry() {
-    BootScreenModel model;
-    model.stageText = "正在检查资源更新...";
-    model.dialogVisible = true;
-    model.dialogTitle = "资源更新失败";
-    model.dialogContent = "资源更新失败，请检查网络连接后重试。\n\n\n\n（重试 1/3）";
-    model.confirmLabel = "重试";
-    return model;
-}
-
-BootScreenModel Login() {
-    BootScreenModel model;
-    model.bootScreenVisible = false;
-    model.loginLines = {"塔马克示例  v2", "欢迎回来，u-1001！", "资源包公告：版本 2 已更新", "[ 进入游戏 ]"};
-    return model;
-}
-
-HostStatus Status(const std::string& downloadLine = "") {
-    HostStatus status;
-    status.packageVersion = "v2";
-    status.cdnRoot = "http://127.0.0.1:8080";
-    status.downloadLine = downloadLine;
-    return status;
-}
+BootScreenModel Retry() { return GameBootTest::RetryDialog(); }
+BootScreenModel Login() { return GameBootTest::LoginScreen(); }
+HostStatus Status(const std::string& downloadLine = "") { return GameBootTest::PackageStatus(downloadLine); }
 
 struct Region {
     const char* name;
