@@ -21,6 +21,10 @@ WindowPresenter::WindowPresenter(WindowOptions options)
     window_.reset(SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE));
     if (!window_) throw WindowUnavailable(SdlError("cannot open the window"));
+    // The software renderer draws into the window's own framebuffer; without this hint SDL would
+    // back that framebuffer with an OpenGL texture, and the "software" frames would go through
+    // the GL driver after all.
+    if (options_.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
     if (!options_.softwareRenderer) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, flags | SDL_RENDERER_ACCELERATED));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, flags | SDL_RENDERER_SOFTWARE));

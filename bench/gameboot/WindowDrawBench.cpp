@@ -30,8 +30,11 @@ SdlPtr<SDL_Surface> Sample(const char* name) {
     return SdlPtr<SDL_Surface>(IMG_Load((std::string(TARMAC_SOURCE_DIR) + "/samples/game/assets/v1/textures/" + name).c_str()));
 }
 
-// A 1280 x 720 window with the software renderer, on the offscreen video driver.
+// A 1280 x 720 window with the software renderer, on the offscreen video driver, drawing into
+// the window's own framebuffer (not through an OpenGL texture, as the window presenter's
+// software mode does too).
 struct Window {
+    bool hint = SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     GameBoot::SdlSession session;
     SdlPtr<SDL_Window> window{SDL_CreateWindow("bench", 0, 0, Width, Height, 0)};
     SdlPtr<SDL_Renderer> renderer{
