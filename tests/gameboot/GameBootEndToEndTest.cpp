@@ -52,6 +52,9 @@ TEST_F(GameBootEndToEnd, FrameBoundAndUsageErrors) {
         {"", "--app"},
         {"--app x --data y --answers confirm,yes", "--answers"},
         {"--app x --data y --fps -1", "--fps"},
+        {"--app x --data y --presenter tv", "--presenter"},
+        {"--app x --data y --headless --presenter window", "--headless"},
+        {"--app x --data y --presenter terminal --screenshot-dir shots", "--screenshot-dir"},
     };
     for (auto& c : cases) {
         fs::path err = root_ / "usage.err";
