@@ -237,4 +237,18 @@ TEST_F(WindowPresenterTest, ScreenshotsOfEachStageAtTheWindowsSize) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
 }
 
+TEST(WindowUnavailableTest, AFontFileThatIsNoFontIsNamed) {
+    GameBoot::WindowOptions options;
+    options.softwareRenderer = true;
+    const fs::path notAFont = fs::path(TARMAC_SOURCE_DIR) / "samples/game/assets/v1/textures/logo.png";
+    options.font = GameBoot::FontFile{notAFont.string(), 0};
+    try {
+        GameBoot::WindowPresenter window(options);
+        ADD_FAILURE() << "a window with no usable font";
+    } catch (const GameBoot::WindowUnavailable& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot open the font " + notAFont.string()), std::string::npos) << e.what();
+    }
+    EXPECT_NE(GameBoot::FontLocator::MissingFontMessage().find("fonts-wqy-microhei"), std::string::npos);
+}
+
 }  // namespace
