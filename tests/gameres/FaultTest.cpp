@@ -54,7 +54,7 @@ protected:
     // Initialises and loads v1's manifest (fault-free), then applies `faults`.
     void Ready(GameRes::CdnFaults faults, int stallTimeout = 5) {
         auto params = HostParameters(remote);
-        params.cacheFileSystem.stallTimeoutSeconds = stallTimeout;
+        params.cacheFileSystem.speedFloorSeconds = stallTimeout;
         ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
         remote->SetVersion("v1");
         auto manifest = Await(package->LoadPackageManifestAsync("v1", 30));
