@@ -9,8 +9,8 @@
 #include "platform/assets/ResourcePackage.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/Errors.h"
 #include "platform/text/Utf8.h"
-#include "update/KestrelLauncher.h"
 
 namespace Game::AOT {
 
@@ -42,18 +42,19 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> HotfixAssetProvider::Read(const std::string& relativePath) {
+HotfixAssetProvider::HotfixAssetProvider(std::shared_ptr<Assets::ResourcePackage> package) : package(std::move(package)) {}
+
+std::optional<HotfixAssetProvider::Bytes> HotfixAssetProvider::Read(const std::string& relativePath) const {
     if (relativePath.empty() || !relativePath.starts_with(HotfixAssetPrefix)) return std::nullopt;
     // The module list names these files, and it is outside input: a path that could climb out of
     // the hot-update folder is never looked up.
     if (!Engine::Paths::IsSafeRelative(relativePath)) return std::nullopt;
-    const auto& package = KestrelLauncher::Package();
-    if (!package || !package->IsValid() || !KestrelLauncher::IsReady()) return std::nullopt;
+    if (!package || !package->IsValid()) return std::nullopt;
 
     const std::string fileName = relativePath.substr(HotfixAssetPrefix.size());
     const auto asset = LoadBytesAssetByCandidates(*package, fileName);
     if (!asset) return std::nullopt;
-    return std::vector<std::uint8_t>(asset->Bytes().begin(), asset->Bytes().end());
+    return Bytes(asset->Bytes().begin(), asset->Bytes().end());
 }
 
 std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAssetByCandidates(
@@ -78,7 +79,12 @@ std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAsset
                 Engine::Log::Info("[HotfixAssetProvider] 地址 " + fileName + " 未命中，由候选 \"" + candidate + "\" 取到。");
             return asset;
         } catch (...) {
-            // A load that throws counts as a miss; the next candidate is tried.
+            // A load that throws counts as a miss and the next candidate is tried, but a throw is a
+            // fault (a package without a manifest, an unreadable cache), not an absent file: say
+            // why, once per address (repeated candidates are tried again, not logged again).
+            if (std::find(candidates.begin(), candidates.begin() + i, candidate) == candidates.begin() + i)
+                Engine::Log::Warning("[HotfixAssetProvider] 加载 " + candidate + " 失败: " +
+                                     Engine::ErrorText(std::current_exception()));
         }
     }
     Engine::Log::Info("[HotfixAssetProvider] 资源包内未找到 " + fileName + "，将回落包内 baseline。");

@@ -29,10 +29,6 @@
 
 namespace Game::AOT {
 
-namespace detail {
-struct ResourceServerConfigAccess;
-}
-
 class ResourceServerConfig final {
 public:
     ResourceServerConfig() = delete;
@@ -59,8 +55,12 @@ public:
     // An empty package with no CDN root: nothing can be loaded, the start will fail.
     static bool IsBrokenEmptyPackage();
 
-    // A fresh record, both flags false, LastError "".
+    // A fresh record, both flags false, LastError "". The boot component calls it when it wakes.
     static void Reset();
+    // Reset, then `record` as Current(), taken as given (not cleaned: Normalize is for the launch
+    // file). For tests and hosts that boot twice or bring the policy themselves instead of a
+    // launch file.
+    static void ResetForTests(ResourceServerConfigData record);
 
     // Reads, cleans and applies the built-in launch file through the packaged file reader.
     [[nodiscard]] static Engine::Routine LoadBuiltinRoutine();
@@ -79,8 +79,6 @@ public:
     static bool IsAppVersionTooLow(std::string& minVersion);
 
 private:
-    friend struct detail::ResourceServerConfigAccess;
-
     static int ParseSegment(std::string_view segment);
     // Cleans a record read from the built-in file, in place, and returns it.
     static ResourceServerConfigData& Normalize(ResourceServerConfigData& raw);

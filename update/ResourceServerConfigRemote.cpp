@@ -6,7 +6,7 @@
 #include "update/ResourceServerConfig.h"
 #include "update/detail/ConfigRecordReader.h"
 #include "update/detail/ResourceServerConfigState.h"
-#include "update/detail/Text.h"
+#include "update/detail/FlagText.h"
 
 namespace Game::AOT {
 

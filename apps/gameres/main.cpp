@@ -23,6 +23,7 @@
 #include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PackageBuilder.h"
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/ShaderCheck.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ Subcommand Build(CLI::App& app) {
     cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
     cmd->add_option("--address-prefix", options->addressPrefix, "Prefix of every asset address")->capture_default_str();
     return {cmd, [options] {
+                GameRes::ShaderCheck::RunAndReport(options->assetsDir);
                 auto result = GameRes::PackageBuilder::Build(*options);
                 std::cout << "built " << options->packageName << " version " << options->version << ": "
                           << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()

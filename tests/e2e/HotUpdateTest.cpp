@@ -12,8 +12,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/e2e/BootFixture.h"
+#include "update/KestrelLauncher.h"
 #include "update/ResourceUpdateFlow.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace E2E {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
     // The byte source serves the downloaded, verified module...
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
     // ...and, with the package no longer ready, the reader falls back to the packaged baseline.
-    detail::KestrelLauncherAccess::Reset();
+    KestrelLauncher::ResetForTests();
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V1_PATH));
 }
 

@@ -4,14 +4,12 @@
 
 #include "tests/update/UpdateTestSupport.h"
 #include "update/ResourceServerConfig.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
 using Engine::LogLevel;
 using Game::AOT::ResourceServerConfig;
 using Game::AOT::ResourceServerConfigData;
-using Game::AOT::detail::ResourceServerConfigAccess;
 
 class RemoteConfigTest : public UpdateTest::UpdateTestBase {
 protected:
@@ -25,7 +23,7 @@ protected:
         record.updateNotice = "built-in notice";
         record.appStoreUrl = "https://store/built-in";
         record.allowRemoteOverride = allowOverride;
-        ResourceServerConfigAccess::SetCurrent(record);
+        ResourceServerConfig::ResetForTests(record);
     }
     std::string Address() const { return server.Root() + "/app_config.json"; }
     std::string UnavailableLine() const {
@@ -46,18 +44,21 @@ TEST_F(RemoteConfigTest, NotFoundSetsLastErrorAndKeepsBuiltinValues) {
 }
 
 TEST_F(RemoteConfigTest, EmptyBodyLogsTheSameLineAndLeavesLastError) {
-    UseBuiltin();
-    server.Serve("/app_config.json", "", 404);
-    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
-    const std::string earlier = ResourceServerConfig::LastError();
-    ASSERT_FALSE(earlier.empty());
-    log->Clear();
-
     UpdateTest::LoopbackServer emptyServer;
     emptyServer.Serve("/app_config.json", "");
     ResourceServerConfigData record;
     record.cdnUrls = {emptyServer.Root()};
-    ResourceServerConfigAccess::SetCurrent(record);
+    ResourceServerConfig::ResetForTests(record);
+    // An earlier error: a launch file that does not parse leaves the record as it was.
+    UpdateTest::TempDir packaged;
+    UpdateTest::WriteFile(packaged.Path() / "GameConfig" / "ResourceServerConfig.json", "{ broken");
+    Engine::Application::SetStreamingAssetsPath(packaged.Path().string());
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::LoadBuiltinRoutine()));
+    const std::string earlier = ResourceServerConfig::LastError();
+    ASSERT_EQ(earlier.rfind("包内配置解析失败: ", 0), 0u) << earlier;
+    ASSERT_EQ(ResourceServerConfig::Current()->cdnUrls, record.cdnUrls);
+    log->Clear();
+
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(emptyServer.Hits(), 1);
     EXPECT_TRUE(log->Has(LogLevel::Info,
@@ -125,7 +126,7 @@ TEST_F(RemoteConfigTest, SkippedWithoutRequest) {
     UseBuiltin(false, /*allowOverride=*/false);
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     // No CDN at all.
-    ResourceServerConfigAccess::SetCurrent(ResourceServerConfigData{});
+    ResourceServerConfig::ResetForTests(ResourceServerConfigData{});
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(server.Hits(), 0);
     EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
@@ -141,7 +142,7 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
     }
     ResourceServerConfigData record;
     record.cdnUrls = {deadRoot};
-    ResourceServerConfigAccess::SetCurrent(record);
+    ResourceServerConfig::ResetForTests(record);
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(ResourceServerConfig::LastError().rfind("请求失败 " + deadRoot + "/app_config.json -> ", 0), 0u)
         << ResourceServerConfig::LastError();

@@ -18,4 +18,10 @@ namespace Game::AOT::detail {
 // wrong kind; the message names the member.
 std::optional<ResourceServerConfigData> ReadConfigRecord(std::string_view text);
 
+// Cleans a record read from the built-in launch file, in place, and returns it (the body of the
+// private ResourceServerConfig::Normalize): every `cdnUrls` entry loses surrounding white space
+// (the Unicode White_Space set of platform/text/WhiteSpace.h) and then its trailing "/"; blank
+// entries are dropped, the order kept; an empty `remoteConfigFileName` becomes "app_config.json".
+ResourceServerConfigData& NormalizeConfigRecord(ResourceServerConfigData& raw);
+
 }  // namespace Game::AOT::detail

@@ -1,10 +1,12 @@
+// The resource-package byte source, on real packages built with the gameres library.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "hotfix/HotfixAssetProvider.h"
 #include "hotfix/HotfixLauncher.h"
-#include "tests/update/FlowFixture.h"
+#include "platform/assets/ResourceDownloader.h"
+#include "tests/update/PackageFixture.h"
 
 namespace {
 
@@ -12,20 +14,30 @@ namespace fs = std::filesystem;
 using Engine::LogLevel;
 using Game::AOT::HotfixAssetProvider;
 
+using Game::AOT::KestrelLauncher;
+
 std::string AsText(const std::optional<std::vector<std::uint8_t>>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<nothing>");
 }
 
-class HotfixAssetProviderTest : public UpdateTest::FlowTestBase {
+// Downloads every file the package lacks.
+Engine::Routine Download(std::shared_ptr<Assets::ResourceDownloader> downloader) {
+    downloader->BeginDownload();
+    co_await downloader;
+}
+
+class HotfixAssetProviderTest : public UpdateTest::PackageTestBase {
 protected:
     // `files` are keyed by their full package address.
     void ReadyWith(const UpdateTest::Files& files) {
         BuildVersion("v1", files, "GameRes", "");
         InstallBuiltin();
         ASSERT_TRUE(RunLauncher());
-        ASSERT_TRUE(Game::AOT::KestrelLauncher::IsReady());
+        ASSERT_TRUE(KestrelLauncher::IsReady());
         log->Clear();
     }
+    // A source over the launcher's package, as the boot makes it.
+    static HotfixAssetProvider Source() { return HotfixAssetProvider(KestrelLauncher::Package()); }
 };
 
 TEST_F(HotfixAssetProviderTest, CandidateOrder) {
@@ -57,7 +69,7 @@ TEST_F(HotfixAssetProviderTest, CandidateOrder) {
     };
     for (const auto& c : cases) {
         log->Clear();
-        EXPECT_EQ(AsText(HotfixAssetProvider::Read(c.relativePath)), c.bytes) << c.relativePath;
+        EXPECT_EQ(AsText(Source().Read(c.relativePath)), c.bytes) << c.relativePath;
         if (c.infoLine.empty()) EXPECT_TRUE(log->Messages().empty()) << c.relativePath;
         else EXPECT_EQ(log->Messages(), std::vector<std::string>{c.infoLine}) << c.relativePath;
     }
@@ -67,31 +79,63 @@ TEST_F(HotfixAssetProviderTest, PathsOutsideTheHotfixFolderAreNeverServed) {
     ReadyWith({{"Assets/GameRes/hotfix/x.dll", "x"}, {"Assets/GameRes/GameConfig/ResourceServerConfig.json", "{}"}});
     for (const char* path : {"", "hotfix/x.dll", "AotMetadata/x.dll", "GameConfig/ResourceServerConfig.json",
                              "Hotfix/../GameConfig/ResourceServerConfig.json", "Hotfix/./x.dll", "/Hotfix/x.dll"}) {
-        EXPECT_FALSE(HotfixAssetProvider::Read(path).has_value()) << path;
+        EXPECT_FALSE(Source().Read(path).has_value()) << path;
     }
     EXPECT_TRUE(log->Messages().empty()) << "the package is not even asked";
 }
 
-TEST_F(HotfixAssetProviderTest, NothingBeforeTheLauncherIsReadyOrAfterItFailed) {
-    EXPECT_FALSE(HotfixAssetProvider::Read("Hotfix/hotfix_list.txt").has_value());
+TEST_F(HotfixAssetProviderTest, NothingWithoutAPackageOrFromOneALaterRunDestroyed) {
+    EXPECT_FALSE(HotfixAssetProvider(nullptr).Read("Hotfix/hotfix_list.txt").has_value());
+    ReadyWith({{"Assets/GameRes/hotfix/hotfix_list.txt", "list"}});
+    const HotfixAssetProvider source = Source();
+    ASSERT_EQ(AsText(source.Read("Hotfix/hotfix_list.txt")), "list");
+    // A new run tears the package manager down first: the old package is invalid from then on.
+    ASSERT_TRUE(RunLauncher() && KestrelLauncher::IsReady());
+    KestrelLauncher::ResetForTests();
+    log->Clear();
+    EXPECT_FALSE(source.Read("Hotfix/hotfix_list.txt").has_value());
+    EXPECT_FALSE(log->Contains("[HotfixAssetProvider]")) << "the package is not even asked";
+}
+
+TEST_F(HotfixAssetProviderTest, ALoadThatThrowsIsAMissWhoseReasonIsLogged) {
+    // A host-mode package whose version request failed has no manifest: every load throws.
     InstallKeyOnly();
     StartCdn();
     LoadLaunchFileWithCdn();
+    server->Stop();
     ASSERT_TRUE(RunLauncher());
-    ASSERT_FALSE(Game::AOT::KestrelLauncher::IsReady());
-    EXPECT_FALSE(HotfixAssetProvider::Read("Hotfix/hotfix_list.txt").has_value());
-    EXPECT_FALSE(log->Contains("[HotfixAssetProvider]"));
+    ASSERT_FALSE(KestrelLauncher::IsReady());
+    log->Clear();
+    EXPECT_FALSE(Source().Read("Hotfix/Game.Hotfix.dll.bytes").has_value());
+    const auto warnings = log->Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 4u) << "one per distinct candidate";
+    EXPECT_EQ(warnings[0].rfind("[HotfixAssetProvider] 加载 Assets/GameRes/hotfix/Game.Hotfix.dll.bytes 失败: ", 0), 0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("no active manifest"), std::string::npos) << "the real reason: " << warnings[0];
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.dll.bytes，将回落包内 baseline。"));
+
+    // A candidate repeated (no suffix to strip, already lower case) is tried again but not logged again.
+    log->Clear();
+    EXPECT_FALSE(Source().Read("Hotfix/hotfix_list.txt").has_value());
+    EXPECT_EQ(log->Messages(LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(HotfixAssetProviderTest, ServesDownloadedCodeOverTheBaselineOnlyWhenVerified) {
-    BuildScreen();
     UpdateTest::WriteFile(Streaming() / "Hotfix" / "hotfix_list.txt", "baseline list");
-    ReadyHostPackage({{"ui/logo.txt", "v1"}}, {{"ui/logo.txt", "v1"}, {"hotfix/hotfix_list.txt", "downloaded list"}});
-    ASSERT_TRUE(Drive(Game::AOT::ResourceUpdateFlow::RunRoutine()));
-    ASSERT_TRUE(Game::AOT::ResourceUpdateFlow::DownloadSucceeded()) << Game::AOT::ResourceUpdateFlow::FailureReason();
+    BuildVersion("v1", {{"ui/logo.txt", "v1"}});
+    InstallBuiltin();
+    BuildVersion("v2", {{"ui/logo.txt", "v1"}, {"hotfix/hotfix_list.txt", "downloaded list"}});
+    StartCdn();
+    LoadLaunchFileWithCdn();
+    ASSERT_TRUE(RunLauncher());
+    ASSERT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+    auto downloader = KestrelLauncher::Package()->CreateResourceDownloader(4, 1);
+    ASSERT_EQ(downloader->TotalDownloadCount(), 1);
+    ASSERT_TRUE(RunToEnd(Download(downloader)));
+    ASSERT_EQ(downloader->Status(), Assets::OperationStatus::Succeeded) << downloader->Error();
 
     // Through the packaged file reader, as the hot-update launcher reads.
-    Game::AOT::HotfixLauncher::DllBytesProvider = &HotfixAssetProvider::Read;
+    Game::AOT::HotfixLauncher::DllBytesProvider = Source();
     std::optional<Game::AOT::HotfixLauncher::Bytes> read;
     auto readList = [&] {
         read.reset();

@@ -1,23 +1,68 @@
 // The packaged file reader: the provider slot first, the packaged files folder second, and no
 // path that could leave the folder, from any source.
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
-#include "hotfix/detail/PackagedFileFetch.h"
-#include "tests/hotfix/HotfixTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "update/PackagedFileReader.h"
+#include "update/detail/PackagedFileFetch.h"
 
 namespace {
 
-using namespace HotfixTests;
 using Engine::LogLevel;
+using Game::AOT::PackagedFileReader;
+using Bytes = PackagedFileReader::Bytes;
 
-using PackagedFileReaderTest = HotfixFixture;
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+class PackagedFileReaderTest : public UpdateTest::UpdateTestBase {
+protected:
+    void SetUp() override {
+        UpdateTestBase::SetUp();
+        root_ = dir.Path();
+        packaged_ = root_ / "StreamingAssets";
+        std::filesystem::create_directories(packaged_);
+        Engine::Application::SetStreamingAssetsPath(packaged_.string());
+        PackagedFileReader::DllBytesProvider = nullptr;
+    }
+    void TearDown() override {
+        PackagedFileReader::DllBytesProvider = nullptr;
+        UpdateTestBase::TearDown();
+    }
+
+    void Write(const std::string& relative, const std::string& text) { UpdateTest::WriteFile(packaged_ / relative, text); }
+
+    // The reader's answer for one path.
+    std::optional<Bytes> Read(const std::string& relative) {
+        std::optional<Bytes> answer;
+        bool called = false;
+        EXPECT_TRUE(RunToEnd(PackagedFileReader::ReadPackagedFileBytes(relative, [&](std::optional<Bytes> bytes) {
+            called = true;
+            answer = std::move(bytes);
+        })));
+        EXPECT_TRUE(called) << relative;
+        return answer;
+    }
+
+    std::vector<std::string> Lines(LogLevel level) const { return log->Messages(level); }
+
+    UpdateTest::TempDir dir;
+    std::filesystem::path root_;
+    std::filesystem::path packaged_;
+};
 
 TEST_F(PackagedFileReaderTest, TheProviderAnswersFirstAndTheFolderOtherwise) {
     Write("GameConfig/ResourceServerConfig.json", "packaged");
     struct Case {
         const char* label;
-        HotfixLauncher::BytesProvider provider;
+        PackagedFileReader::BytesProvider provider;
         std::optional<std::string> expected;
     };
     const std::vector<Case> cases = {
@@ -28,7 +73,7 @@ TEST_F(PackagedFileReaderTest, TheProviderAnswersFirstAndTheFolderOtherwise) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        HotfixLauncher::DllBytesProvider = c.provider;
+        PackagedFileReader::DllBytesProvider = c.provider;
         auto answer = Read("GameConfig/ResourceServerConfig.json");
         ASSERT_TRUE(answer);
         EXPECT_EQ(std::string(answer->begin(), answer->end()), *c.expected);
@@ -40,7 +85,7 @@ TEST_F(PackagedFileReaderTest, TheProviderAnswersFirstAndTheFolderOtherwise) {
 TEST_F(PackagedFileReaderTest, AProviderThatThrowsLogsOneWarningAndThePackagedCopyIsRead) {
     Write("Hotfix/hotfix_list.txt", "Game.Hotfix.so\n");
     Write("GameConfig/a.json", "{}");
-    HotfixLauncher::DllBytesProvider = [](const std::string& path) -> std::optional<Bytes> {
+    PackagedFileReader::DllBytesProvider = [](const std::string& path) -> std::optional<Bytes> {
         if (path == "Hotfix/hotfix_list.txt") throw std::runtime_error("package exploded");
         return ToBytes("provided");
     };
@@ -57,11 +102,11 @@ TEST_F(PackagedFileReaderTest, AProviderThatThrowsLogsOneWarningAndThePackagedCo
 
 TEST_F(PackagedFileReaderTest, MissingFilesAnswerNothingAndLogNothing) {
     EXPECT_FALSE(Read("GameConfig/absent.json"));
-    HotfixLauncher::DllBytesProvider = [](const std::string&) { return std::optional<Bytes>(); };
+    PackagedFileReader::DllBytesProvider = [](const std::string&) { return std::optional<Bytes>(); };
     EXPECT_FALSE(Read("Hotfix/absent.so"));
     std::filesystem::create_directories(packaged_ / "Hotfix/folder");
     EXPECT_FALSE(Read("Hotfix/folder"));
-    EXPECT_TRUE(log_->Messages().empty());
+    EXPECT_TRUE(log->Messages().empty());
 }
 
 TEST_F(PackagedFileReaderTest, PathsThatCouldLeaveTheFolderAreRefusedByEverySource) {
@@ -69,7 +114,7 @@ TEST_F(PackagedFileReaderTest, PathsThatCouldLeaveTheFolderAreRefusedByEverySour
     std::ofstream(root_ / "secret.txt") << "secret";
     Write("Hotfix/a..b.txt", "dots in a name are fine");
     std::vector<std::string> asked;
-    HotfixLauncher::DllBytesProvider = [&](const std::string& path) {
+    PackagedFileReader::DllBytesProvider = [&](const std::string& path) {
         asked.push_back(path);
         return std::optional<Bytes>();
     };
@@ -95,21 +140,21 @@ TEST_F(PackagedFileReaderTest, PathsThatCouldLeaveTheFolderAreRefusedByEverySour
 
 TEST_F(PackagedFileReaderTest, TheProviderIsAskedInTheFirstStep) {
     int calls = 0;
-    HotfixLauncher::DllBytesProvider = [&](const std::string&) {
+    PackagedFileReader::DllBytesProvider = [&](const std::string&) {
         ++calls;
         return std::optional<Bytes>(ToBytes("x"));
     };
     bool got = false;
-    Engine::StartRoutine(HotfixLauncher::ReadPackagedFileBytes("Hotfix/x", [&](std::optional<Bytes> bytes) { got = bytes.has_value(); }));
+    Engine::StartRoutine(PackagedFileReader::ReadPackagedFileBytes("Hotfix/x", [&](std::optional<Bytes> bytes) { got = bytes.has_value(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(got);
 }
 
 TEST_F(PackagedFileReaderTest, AReadAbandonedWhileItWaitsNeverAnswers) {
-    Write("Hotfix/big.bin", Bytes(4 * 1024 * 1024, 7));
+    Write("Hotfix/big.bin", std::string(4 * 1024 * 1024, '\x07'));
     bool answered = false;
     auto handle = Engine::StartRoutine(
-        HotfixLauncher::ReadPackagedFileBytes("Hotfix/big.bin", [&](std::optional<Bytes>) { answered = true; }));
+        PackagedFileReader::ReadPackagedFileBytes("Hotfix/big.bin", [&](std::optional<Bytes>) { answered = true; }));
     ASSERT_TRUE(handle.IsRunning());  // waiting for the request
     handle.Stop();
     for (int i = 0; i < 50; ++i) {

@@ -1,20 +1,17 @@
-// The packaged file reader of HotfixLauncher: provider slot first, packaged files folder second.
+// The packaged file reader: provider slot first, packaged files folder second.
+#include "update/PackagedFileReader.h"
+
 #include <exception>
 
-#include "hotfix/HotfixLauncher.h"
-#include "hotfix/detail/PackagedFileFetch.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "update/detail/PackagedFileFetch.h"
 
 namespace Game::AOT {
 
-Engine::Routine HotfixLauncher::ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult) {
-    return ReadBytesRoutine(std::move(relativePath), std::move(onResult));
-}
-
-Engine::Routine HotfixLauncher::ReadBytesRoutine(std::string relativePath, BytesCallback onResult) {
+Engine::Routine PackagedFileReader::ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult) {
     // A path that could leave the packaged files folder is never served, by any source.
-    if (detail::IsRefusedRelativePath(relativePath)) {
+    if (IsRefusedRelativePath(relativePath)) {
         if (onResult) onResult(std::nullopt);
         co_return;
     }

@@ -1,8 +1,10 @@
-#include "hotfix/detail/PackagedPath.h"
+// The packaged file reader's path refusal. A file of its own so that parsers which only check
+// names (the hot-update module list and its fuzz target) need no engine library.
+#include "update/PackagedFileReader.h"
 
-namespace Game::AOT::detail {
+namespace Game::AOT {
 
-bool IsRefusedRelativePath(std::string_view relativePath) {
+bool PackagedFileReader::IsRefusedRelativePath(std::string_view relativePath) {
     if (relativePath.empty() || relativePath.find('\0') != std::string_view::npos) return true;
     if (relativePath.front() == '/' || relativePath.front() == '\\') return true;
     if (relativePath.size() >= 2 && relativePath[1] == ':') return true;  // a drive letter
@@ -16,4 +18,4 @@ bool IsRefusedRelativePath(std::string_view relativePath) {
     return false;
 }
 
-}  // namespace Game::AOT::detail
+}  // namespace Game::AOT

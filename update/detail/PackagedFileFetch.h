@@ -1,13 +1,13 @@
 #pragma once
 // Internals of the packaged file reader: the address of a packaged file, and the one function
-// that fetches an address. The path refusal is in PackagedPath.h.
+// that fetches an address. The path refusal is PackagedFileReader::IsRefusedRelativePath.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "hotfix/HotfixLauncher.h"
-#include "hotfix/detail/PackagedPath.h"
+#include "platform/engine/Routine.h"
+#include "update/PackagedFileReader.h"
 
 namespace Game::AOT::detail {
 
@@ -17,6 +17,6 @@ namespace Game::AOT::detail {
 std::string PackagedFileAddress(const std::string& folder, const std::string& relativePath);
 
 // Fetches an address and hands the bytes (or nothing) to onResult (which may be empty).
-[[nodiscard]] Engine::Routine FetchAddressRoutine(std::string address, HotfixLauncher::BytesCallback onResult);
+[[nodiscard]] Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult);
 
 }  // namespace Game::AOT::detail

@@ -1,4 +1,4 @@
-#include "hotfix/detail/PackagedFileFetch.h"
+#include "update/detail/PackagedFileFetch.h"
 
 #include <filesystem>
 
@@ -41,12 +41,12 @@ std::string PackagedFileAddress(const std::string& folder, const std::string& re
     return "file://" + EncodePath(error ? address : absolute.string());
 }
 
-Engine::Routine FetchAddressRoutine(std::string address, HotfixLauncher::BytesCallback onResult) {
+Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult) {
     // The routine's frame owns the request, so a routine abandoned while it waits releases it
     // (which cancels the transfer).
     auto request = Engine::WebRequest::Get(std::move(address));
     co_await request;
-    std::optional<HotfixLauncher::Bytes> bytes;
+    std::optional<PackagedFileReader::Bytes> bytes;
     if (request->Succeeded()) bytes = request->Bytes();
     request.reset();
     if (onResult) onResult(std::move(bytes));

@@ -9,6 +9,7 @@
 //   ...                                        // "LoginScene" loads
 //   entry->AfterSceneLoad();                   // once
 //
+// Modules include it as "hotfix/IGameEntry.h": it sits with the launcher that creates entries.
 // The class is header-only on purpose: modules are built against this header and link nothing
 // of ours, so its vtable and type information must not need a definition in one of our
 // libraries. Type identity across the module boundary then rests on the mangled name, which is
