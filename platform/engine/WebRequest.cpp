@@ -75,7 +75,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 // `announced`: the Content-Length the answer declared, or -1.
 std::string TooLargeText(std::uint64_t limit, curl_off_t announced) {
     const std::string size = announced >= 0 ? " (" + std::to_string(announced) + " bytes announced)" : "";
-    return "The response is larger than the limit of " + std::to_string(limit) + " bytes" + size + ".";
+    return std::string(WebRequest::TooLargePrefix) + std::to_string(limit) + " bytes" + size + ".";
 }
 
 constexpr const char* AbortedText = "The request was aborted: the network thread was stopped.";

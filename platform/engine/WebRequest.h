@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/AsyncOperation.h"
@@ -51,6 +52,8 @@ public:
     // The largest body a request keeps unless it asks for less: room for the biggest hot-update
     // module, far below what a phone can hold twice.
     static constexpr std::uint64_t DefaultMaxBodyBytes = std::uint64_t{64} << 20;
+    // How Error() begins for an answer over the body limit.
+    static constexpr std::string_view TooLargePrefix = "The response is larger than the limit of ";
 
     // Starts a GET. `timeoutSeconds` bounds the whole request (connect, send, receive) and must be
     // a positive, finite number; none means no limit. `headers` are "Name: value" lines.
