@@ -72,10 +72,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
-// `announced`: the Content-Length the answer declared, or -1.
-std::string TooLargeText(std::uint64_t limit, curl_off_t announced) {
-    const std::string size = announced >= 0 ? " (" + std::to_string(announced) + " bytes announced)" : "";
-    return std::string(WebRequest::TooLargePrefix) + std::to_string(limit) + " bytes" + size + ".";
+std::string TooLargeText(std::uint64_t limit) {
+    return std::string(WebRequest::TooLargePrefix) + std::to_string(limit) + " bytes.";
 }
 
 constexpr const char* AbortedText = "The request was aborted: the network thread was stopped.";
@@ -284,9 +282,7 @@ private:
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         outcome.status = static_cast<int>(status);
         if (transfer->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            curl_off_t announced = -1;
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            outcome.error = TooLargeText(transfer->maxBodyBytes, announced);
+            outcome.error = TooLargeText(transfer->maxBodyBytes);
         } else if (result != CURLE_OK) {
             outcome.error = CurlOptions::DescribeFailure(easy, result, transfer->errorBuffer);
             outcome.timeout = result == CURLE_OPERATION_TIMEDOUT;

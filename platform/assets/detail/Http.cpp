@@ -53,12 +53,6 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
 
-std::string TooLarge(CURL* easy, uint64_t maxBytes) {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    return "response larger than " + std::to_string(maxBytes) + " bytes" +
-           (announced >= 0 ? " (" + std::to_string(announced) + " bytes announced)" : std::string());
-}
 
 }  // namespace
 
@@ -144,7 +138,7 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         std::string failure;
-        if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) failure = url + ": " + TooLarge(easy.get(), maxBytes);
+        if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) failure = url + ": response larger than " + std::to_string(maxBytes) + " bytes";
         else if (code != CURLE_OK) failure = easy.Describe(code, url, settings);
         else if (!IsFileUrl(url) && (status < 200 || status > 299)) failure = url + ": HTTP " + std::to_string(status);
         if (failure.empty()) {
