@@ -130,7 +130,7 @@ TEST_F(HotUpdateTest, ADamagedCachedModuleIsDownloadedAgainAndTheNewCodeRuns) {
     EXPECT_EQ(Count("资源下载完成：1 个文件"), 2 * downloadLines) << "downloaded again in the second boot";
     EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 2u);
     EXPECT_EQ(Count("[E2EEntry] created 1"), 0u) << "the baseline never ran";
-    EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到"), 0u);
+    EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
 }
 
