@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Downloader speed and memory against nginx on loopback, all in one run:
-#   1. 2,000 files of 64 KiB and 200 files of 1 MiB: our downloader (8 at once, hashing and
-#      committing atomically) against `curl --parallel --parallel-max 8` writing the same files.
-#   2. one 256 MiB file: peak resident memory of the downloading process.
-# Usage: bench/assets/download_bench.sh <build-dir> [work-dir]
-# Prints the times, the ratios (ours / curl; goal 0.6, limit 1.0) and the peak memory (limit 32 MiB).
+# Downloader speed, CPU time and memory against nginx on loopback, every figure against curl
+# measured in the same run (the runs alternate between curl and ours; medians of RUNS, default 5):
+#   small64   2,000 files of 64 KiB           wall and CPU time: goal wall <= 0.5, CPU <= 1.0
+#   small16   10,000 files of 16 KiB          the same goals
+#   small16k  1,000 files of 16 KiB           time per file beside small16's: grows linearly
+#   mixed     2,000 x 64 KiB + 200 x 1 MiB    with and without syncWrites: limit 1.0, goal 0.6
+#   big       one 256 MiB file                wall: goal <= 0.9; peak resident memory <= 32 MiB
+# Ours: 8 workers, hashing and committing atomically. curl: `curl --parallel --parallel-max 8`
+# writing the same files (for the single file, one plain transfer). Our CPU time is that of the
+# download (every thread), curl's that of its whole process (start-up included).
+# Usage: bench/assets/download_bench.sh <build-dir> [work-dir]     (RUNS=n to change the count)
 set -euo pipefail
 
 build=${1:?usage: download_bench.sh <build-dir> [work-dir]}
+runs=${RUNS:-5}
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/tarmac-dlbench-XXXXXX")
 gameres=$build/apps/gameres/gameres
 bench=$build/bench/assets/assets_download_bench
@@ -18,23 +24,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/keys" "$work/art/small" "$work/art/medium" "$work/bigart" "$work/nginx/logs"
+sets="small64 small16 small16k mixed big"
+mkdir -p "$work/keys" "$work/nginx/logs"
 "$gameres" keygen --out "$work/keys" >/dev/null
 python3 - "$work" <<'PY'
 import os, sys
 work = sys.argv[1]
-for i in range(2000):
-    with open(f"{work}/art/small/{i:04d}.bin", "wb") as f: f.write(os.urandom(64 * 1024))
-for i in range(200):
-    with open(f"{work}/art/medium/{i:03d}.bin", "wb") as f: f.write(os.urandom(1024 * 1024))
-with open(f"{work}/bigart/huge.bin", "wb") as f:
+def files(folder, count, size):
+    os.makedirs(folder, exist_ok=True)
+    for i in range(count):
+        with open(f"{folder}/{i:05d}.bin", "wb") as f: f.write(os.urandom(size))
+files(f"{work}/art/small64", 2000, 64 * 1024)
+files(f"{work}/art/small16", 10000, 16 * 1024)
+files(f"{work}/art/small16k", 1000, 16 * 1024)
+files(f"{work}/art/mixed/small", 2000, 64 * 1024)
+files(f"{work}/art/mixed/medium", 200, 1024 * 1024)
+os.makedirs(f"{work}/art/big", exist_ok=True)
+with open(f"{work}/art/big/huge.bin", "wb") as f:
     for _ in range(256): f.write(os.urandom(1024 * 1024))
 PY
-"$gameres" build "$work/art" --out "$work/cdn" --version bench1 --key "$work/keys/gameres.key" >/dev/null
-"$gameres" build "$work/bigart" --out "$work/bigcdn" --version big1 --key "$work/keys/gameres.key" >/dev/null
-for sa in sa bigsa; do
-    mkdir -p "$work/$sa/GameRes" && cp "$work/keys/gameres.pub" "$work/$sa/GameRes/GameRes.pub"
+for set in $sets; do
+    "$gameres" build "$work/art/$set" --out "$work/cdn/$set" --version v1 --key "$work/keys/gameres.key" >/dev/null
+    mkdir -p "$work/sa/$set/GameRes" && cp "$work/keys/gameres.pub" "$work/sa/$set/GameRes/GameRes.pub"
 done
+rm -rf "$work/art"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 user_line=; [ "$(id -u)" = 0 ] && user_line="user root;"
@@ -54,38 +67,70 @@ http {
 CONF
 /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
 nginx_pid=$!
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/cdn/GameRes.version" >/dev/null && break; sleep 0.05; done
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/cdn/big/GameRes.version" >/dev/null && break; sleep 0.05; done
 base=http://127.0.0.1:$port
 
-# Reference: curl, 8 transfers at once, the same files to disk.
-mkdir -p "$work/curlout"
-python3 - "$work" "$base" > "$work/curl.cfg" <<'PY'
+for set in $sets; do
+    python3 - "$work" "$base" "$set" > "$work/curl-$set.cfg" <<'PY'
 import json, sys
-work, base = sys.argv[1], sys.argv[2]
-manifest = json.load(open(f"{work}/cdn/bench1/GameRes.manifest.json"))
+work, base, name = sys.argv[1:4]
+manifest = json.load(open(f"{work}/cdn/{name}/v1/GameRes.manifest.json"))
 for a in manifest["assets"]:
-    print(f'url = "{base}/cdn/bench1/{a["file"]}"\noutput = "{work}/curlout/{a["file"]}"')
+    print(f'url = "{base}/cdn/{name}/v1/{a["file"]}"\noutput = "{work}/curlout/{a["file"]}"')
 PY
-sync
+done
+
 now() { date +%s.%N; }
-t0=$(now); curl -s --no-progress-meter --parallel --parallel-max 8 -K "$work/curl.cfg"; t1=$(now)
-curl_s=$(echo "$t1 - $t0" | bc -l)
-rm -rf "$work/curlout"; sync
-
-run_ours() {  # $1: data folder, $2: sync or empty
-    "$bench" "$work/sa" "$work/$1" "$base/cdn" 8 ${2:-}
+results=$work/results.txt
+: > "$results"
+# curl_run <set>: one curl run of the set; appends "<set> curl <wall> <cpu>".
+curl_run() {
+    mkdir -p "$work/curlout"
+    local parallel="--parallel --parallel-max 8"
+    [ "$1" = big ] && parallel=
+    local t0 t1
+    t0=$(now)
+    /usr/bin/time -f '%U %S' -o "$work/time.txt" curl -s --no-progress-meter $parallel -K "$work/curl-$1.cfg"
+    t1=$(now)
+    echo "$1 curl $(echo "$t1 - $t0" | bc -l) $(awk '{print $1 + $2}' "$work/time.txt")" >> "$results"
+    rm -rf "$work/curlout"
 }
-ours=$(run_ours data1)
-ours_s=$(echo "$ours" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
-sync
-ours_sync=$(run_ours data2 sync)
-ours_sync_s=$(echo "$ours_sync" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
+# ours_run <set> <label> [sync]: one run of ours; appends "<set> <label> <wall> <cpu> <peak KiB>".
+ours_run() {
+    local out
+    out=$("$bench" "$work/sa/$1" "$work/data" "$base/cdn/$1" 8 ${3:-})
+    echo "$1 $2 $(echo "$out" | sed -n 's/.*seconds=\([0-9.]*\) cpu_seconds=\([0-9.]*\) peak_rss_kib=\([0-9]*\).*/\1 \2 \3/p')" >> "$results"
+    rm -rf "$work/data"
+}
 
-big=$("$bench" "$work/bigsa" "$work/bigdata" "$base/bigcdn" 8)
-big_rss=$(echo "$big" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p')
+for run in $(seq "$runs"); do
+    for set in $sets; do
+        sync; curl_run "$set"
+        sync; ours_run "$set" ours
+        if [ "$set" = mixed ]; then sync; ours_run "$set" ours_sync sync; fi
+    done
+done
 
-printf 'files: 2,000 x 64 KiB + 200 x 1 MiB (328 MiB), 8 at once, nginx on loopback\n'
-printf '  curl --parallel-max 8 (reference): %.3f s\n' "$curl_s"
-printf '  ours (default settings):           %.3f s   ratio %.2f (goal 0.6, limit 1.0)\n' "$ours_s" "$(echo "$ours_s / $curl_s" | bc -l)"
-printf '  ours, syncWrites on (flushed):     %.3f s   ratio %.2f\n' "$ours_sync_s" "$(echo "$ours_sync_s / $curl_s" | bc -l)"
-printf 'one 256 MiB file: peak resident memory %.1f MiB (limit 32 MiB)\n' "$(echo "$big_rss / 1024" | bc -l)"
+python3 - "$results" "$runs" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def median(set_, who, column):
+    return statistics.median(float(r[column]) for r in rows if r[0] == set_ and r[1] == who)
+print(f"medians of {sys.argv[2]} runs, nginx on loopback, 8 at once; ratios are ours / curl")
+titles = {"small64": "2,000 x 64 KiB", "small16": "10,000 x 16 KiB", "small16k": "1,000 x 16 KiB",
+          "mixed": "2,000 x 64 KiB + 200 x 1 MiB", "big": "one 256 MiB file"}
+counts = {"small64": 2000, "small16": 10000, "small16k": 1000, "mixed": 2200, "big": 1}
+for set_, title in titles.items():
+    cw, cc = median(set_, "curl", 2), median(set_, "curl", 3)
+    ow, oc = median(set_, "ours", 2), median(set_, "ours", 3)
+    print(f"{title}:")
+    print(f"  curl (reference): wall {cw:.3f} s, CPU {cc:.3f} s")
+    print(f"  ours:             wall {ow:.3f} s, CPU {oc:.3f} s   wall ratio {ow / cw:.2f}, CPU ratio {oc / cc:.2f}"
+          f"   ({ow / counts[set_] * 1e6:.0f} us wall, {oc / counts[set_] * 1e6:.0f} us CPU a file)")
+    if set_ == "mixed":
+        sw, sc = median(set_, "ours_sync", 2), median(set_, "ours_sync", 3)
+        print(f"  ours, syncWrites: wall {sw:.3f} s, CPU {sc:.3f} s   wall ratio {sw / cw:.2f}, CPU ratio {sc / cc:.2f}")
+    if set_ == "big":
+        print(f"  peak resident memory {median(set_, 'ours', 4) / 1024:.1f} MiB (limit 32 MiB)")
+print("goals: small files wall <= 0.5 and CPU <= 1.0; mixed wall <= 1.0 (goal 0.6); one 256 MiB file wall <= 0.9")
+PY

@@ -139,7 +139,7 @@ TEST_F(CacheHealthTest, ACompletedUpdateLeavesOnlyTheVersionInUse) {
         files["Assets/GameRes/textures/logo.bin"] = std::string(4000 + update % 3, 't');  // now and then
         const auto manifest = WriteVersion(cdn, version, files, TestKeys().privatePem);
         // An earlier version's file left half-downloaded is no longer wanted either.
-        WriteText(dataFolder / "Packages/GameRes/temp" / (std::string(64, 'a') + "_99.part"), "aaa");
+        WriteText(CacheFiles() / (std::string(64, 'a') + "_99.part"), "aaa");
         Boot(version);
 
         std::set<std::string> wanted;
@@ -147,7 +147,6 @@ TEST_F(CacheHealthTest, ACompletedUpdateLeavesOnlyTheVersionInUse) {
         std::set<std::string> cached;
         for (const auto& entry : fs::directory_iterator(CacheFiles())) cached.insert(entry.path().filename().string());
         EXPECT_EQ(cached, wanted) << version;
-        EXPECT_EQ(CountFiles(dataFolder / "Packages/GameRes/temp"), 0u) << version;
         EXPECT_EQ(CountFiles(dataFolder / "Packages/GameRes/manifests"), 1u) << version;
         EXPECT_TRUE(fs::exists(dataFolder / "Packages/GameRes/manifests" / version)) << version;
         for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << version;

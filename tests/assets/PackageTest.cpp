@@ -232,7 +232,8 @@ TEST_F(HostPackageTest, FilesFlushedInBatchesAreCommittedLikeOthers) {
     EXPECT_EQ(lastCount, 150);
     EXPECT_FALSE(fs::is_empty(CacheFiles()));
     for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << address;
-    EXPECT_TRUE(fs::is_empty(dataFolder / "Packages/GameRes/temp"));
+    for (const auto& entry : fs::directory_iterator(CacheFiles()))
+        EXPECT_NE(entry.path().extension(), ".part") << "a partial file is left: " << entry.path();
 }
 
 TEST_F(HostPackageTest, TwoDownloadersOfTheSameFilesBothSucceed) {
@@ -311,13 +312,16 @@ TEST_F(HostPackageTest, CacheVerificationRemovesDamagedEntriesAtEachLevel) {
         fs::resize_file(CacheFiles() / key("Assets/GameRes/a.bin"), 100);
         WriteText(CacheFiles() / key("Assets/GameRes/b.bin"), std::string(4999, 'b') + "X");
         WriteText(CacheFiles() / "stray.tmp", "junk");
-        const fs::path temp = dataFolder / "Packages/GameRes/temp";
-        const fs::path partial = temp / (key("Assets/GameRes/a.bin") + ".part");
-        const fs::path stale = temp / (std::string(64, 'e') + "_10.part");
-        const fs::path strayTemp = temp / "x.tmp";
+        // Partial files beside the committed ones: one to resume, one untouched for weeks, one
+        // larger than its content, one not named after a cache key.
+        const fs::path partial = CacheFiles() / (key("Assets/GameRes/a.bin") + ".part");
+        const fs::path stale = CacheFiles() / (std::string(64, 'e') + "_10.part");
+        const fs::path oversized = CacheFiles() / (std::string(64, 'f') + "_2.part");
+        const fs::path strayPart = CacheFiles() / "x.part";
         WriteText(partial, "aaaa");
         WriteText(stale, "eeee");
-        WriteText(strayTemp, "junk");
+        WriteText(oversized, "fff");
+        WriteText(strayPart, "junk");
         fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(24 * 15));
 
         Restart();
@@ -328,7 +332,8 @@ TEST_F(HostPackageTest, CacheVerificationRemovesDamagedEntriesAtEachLevel) {
         EXPECT_FALSE(fs::exists(CacheFiles() / "stray.tmp")) << c.label;
         EXPECT_TRUE(fs::exists(partial)) << c.label << ": kept for resuming";
         EXPECT_FALSE(fs::exists(stale)) << c.label << ": untouched for weeks";
-        EXPECT_FALSE(fs::exists(strayTemp)) << c.label;
+        EXPECT_FALSE(fs::exists(oversized)) << c.label << ": larger than its content";
+        EXPECT_FALSE(fs::exists(strayPart)) << c.label << ": no cache key";
         Await(package->LoadPackageManifestAsync("v1", 60));
         EXPECT_EQ(LoadText(*package, "Assets/GameRes/c.bin"), std::string(5000, 'c')) << c.label;
         // The lowest level lets the flipped byte through the scan; the load still refuses it and
@@ -338,6 +343,42 @@ TEST_F(HostPackageTest, CacheVerificationRemovesDamagedEntriesAtEachLevel) {
         EXPECT_FALSE(fs::exists(CacheFiles() / key("Assets/GameRes/b.bin"))) << c.label;
         EXPECT_EQ(package->CreateResourceDownloader(2, 0)->TotalDownloadCount(), 2) << c.label;
     }
+}
+
+// A cache written before partial files moved beside the committed ones: what can be resumed
+// moves to its new place, the rest of the old folder goes, and the download completes.
+TEST_F(HostPackageTest, PartialFilesOfTheEarlierLayoutMoveBesideTheirFinalNames) {
+    WriteBuiltin(streamingAssets, "", {});
+    const Files files = {{"Assets/GameRes/a.bin", std::string(5000, 'a')},
+                         {"Assets/GameRes/b.bin", std::string(5000, 'b')}};
+    auto manifest = WriteVersion(cdn, "v1", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    const std::string a = manifest.Find("Assets/GameRes/a.bin")->CacheKey() + ".part";
+    const std::string b = manifest.Find("Assets/GameRes/b.bin")->CacheKey() + ".part";
+    const fs::path legacy = dataFolder / "Packages/GameRes/temp";
+    WriteText(legacy / a, "aaaa");                  // resumable: moves
+    WriteText(legacy / b, "bb");                    // a newer one is in place already: goes
+    WriteText(CacheFiles() / b, "bbb");
+    WriteText(legacy / (std::string(64, 'c') + "_1.part"), "ccc");  // larger than its content
+    WriteText(legacy / "x.tmp", "junk");
+
+    auto init = Await(package->InitializeAsync(HostParameters(remote)));
+    ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
+    EXPECT_EQ(init->RemovedFileCount(), 0) << "partial files are not damaged cache entries";
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_EQ(ReadText(CacheFiles() / a), "aaaa");
+    EXPECT_EQ(ReadText(CacheFiles() / b), "bbb");
+    EXPECT_FALSE(fs::exists(CacheFiles() / (std::string(64, 'c') + "_1.part")));
+
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded);
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    downloader->BeginDownload();
+    Await(downloader);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << address;
+    EXPECT_FALSE(fs::exists(CacheFiles() / a));
+    EXPECT_FALSE(fs::exists(CacheFiles() / b));
 }
 
 TEST_F(HostPackageTest, TamperedCachedManifestIsDroppedAndFetchedAgain) {

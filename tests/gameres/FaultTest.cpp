@@ -115,7 +115,7 @@ TEST_F(FaultTest, APartialFileLeftByAnEarlierRunIsResumed) {
     Ready({.cutAfterBytes = 250000, .faultLimit = 1, .faultPattern = big.fileName});
     auto cut = Download(0);
     EXPECT_EQ(cut.status, OperationStatus::Failed);
-    EXPECT_EQ(fs::file_size(dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part")), 250000u);
+    EXPECT_EQ(fs::file_size(CacheFiles() / (big.CacheKey() + ".part")), 250000u);
 
     Restart();
     Ready({});
@@ -129,7 +129,7 @@ TEST_F(FaultTest, APartialFileLeftByAnEarlierRunIsResumed) {
 TEST_F(FaultTest, APartialFileTheServerCannotResumeIsStartedOver) {
     // The CDN copy is shorter than the manifest says, so the range asked for lies beyond it.
     const auto& big = Entry("big.bin");
-    const fs::path part = dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part");
+    const fs::path part = CacheFiles() / (big.CacheKey() + ".part");
     AssetsTest::WriteText(part, Content.at("big.bin").substr(0, 250000));
     const std::string original = AssetsTest::ReadText(cdn / "v1" / big.fileName);
     AssetsTest::WriteText(cdn / "v1" / big.fileName, original.substr(0, 1000));
@@ -349,7 +349,7 @@ TEST_F(FaultTest, AnAnswerOfTheWrongLengthIsRefusedBeforeAnythingIsKept) {
         {"long, chunked", {.lengthChange = 1000, .chunked = true}, {"more bytes than the manifest size 600000"}, 0, 0},
         {"short, chunked", {.lengthChange = -1000, .chunked = true}, {"ended after 599000 bytes", "600000"}, 0, 0},
     };
-    const fs::path part = dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part");
+    const fs::path part = CacheFiles() / (big.CacheKey() + ".part");
     for (auto& c : cases) {
         fs::remove_all(dataFolder);
         if (c.partBefore) AssetsTest::WriteText(part, Content.at("big.bin").substr(0, c.partBefore));

@@ -26,7 +26,7 @@ namespace Assets::detail {
 namespace fs = std::filesystem;
 
 void CacheStore::CreateFolders() const {
-    for (const auto& dir : {FilesDir(), TempDir(), root_ + "/manifests"}) {
+    for (const auto& dir : {FilesDir(), root_ + "/manifests"}) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) throw std::runtime_error(dir + ": cannot create the cache folder: " + ec.message());
@@ -88,32 +88,56 @@ void RunOnThreads(size_t threads, const Work& work) {
     work();
 }
 
+// True when the partial file `name` in the folder `dirFd` can still be resumed: it is named after
+// a cache key, is a regular file no larger than that content, and was touched in the last two
+// weeks (else its version is long gone).
+bool IsResumablePart(int dirFd, std::string_view name, time_t now) {
+    uint64_t size = 0;
+    if (!CacheStore::IsPartName(name) ||
+        !CacheStore::ParseKey(name.substr(0, name.size() - CacheStore::PartSuffix.size()), nullptr, &size))
+        return false;
+    struct stat st {};
+    return ::fstatat(dirFd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<uint64_t>(st.st_size) <= size && now - st.st_mtime < CacheStore::PartMaxAgeSeconds;
+}
+
+// The earlier layout kept partial files in "<root>/temp": those that can be resumed move beside
+// their final names (unless one is there already), everything else there goes, then the folder.
+// Each step is a rename or an unlink, so a kill halfway leaves work for the next scan only.
+void MoveLegacyPartials(const std::string& legacyDir, int filesDirFd, time_t now) {
+    {
+        Folder handle(::opendir(legacyDir.c_str()));
+        if (!handle) return;
+        const int dirFd = ::dirfd(handle.get());
+        while (dirent* entry = ::readdir(handle.get())) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            struct stat existing {};
+            const bool moved = IsResumablePart(dirFd, name, now) &&
+                               ::fstatat(filesDirFd, entry->d_name, &existing, AT_SYMLINK_NOFOLLOW) != 0 &&
+                               ::renameat(dirFd, entry->d_name, filesDirFd, entry->d_name) == 0;
+            if (!moved) ::unlinkat(dirFd, entry->d_name, 0);
+        }
+    }
+    ::rmdir(legacyDir.c_str());
+}
+
 }  // namespace
 
-void CacheStore::CleanTemp() const {
-    const std::string dir = TempDir();
-    Folder handle(::opendir(dir.c_str()));
+void CacheStore::CleanPartials() const {
+    Folder handle(::opendir(FilesDir().c_str()));
     if (!handle) return;
     const int dirFd = ::dirfd(handle.get());
     const time_t now = ::time(nullptr);
+    MoveLegacyPartials(root_ + "/temp", dirFd, now);
     while (dirent* entry = ::readdir(handle.get())) {
-        std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        uint64_t size = 0;
-        struct stat st {};
-        const bool isPart = name.size() > 5 && name.substr(name.size() - 5) == ".part" &&
-                            ParseKey(name.substr(0, name.size() - 5), nullptr, &size);
-        const bool statted = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        // A partial download is kept for resuming unless it cannot be one, or nobody resumed it
-        // for two weeks (its version is long gone).
-        const bool keep = isPart && statted && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= size &&
-                          now - st.st_mtime < PartMaxAgeSeconds;
-        if (!keep) ::unlinkat(dirFd, entry->d_name, 0);
+        const std::string_view name(entry->d_name);
+        if (IsPartName(name) && !IsResumablePart(dirFd, name, now)) ::unlinkat(dirFd, entry->d_name, 0);
     }
 }
 
 ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const {
-    CleanTemp();
+    CleanPartials();
     ScanResult result;
     const std::string dir = FilesDir();
     Folder handle(::opendir(dir.c_str()));
@@ -125,7 +149,7 @@ ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(handle.get())) {
         std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || IsPartName(name)) continue;  // partial files: CleanPartials
         if (!ParseKey(name, nullptr, nullptr)) {
             ::unlinkat(dirFd, entry->d_name, 0);  // not ours: a stray file in the cache folder
             ++result.removed;
@@ -172,22 +196,18 @@ PruneResult CacheStore::Prune(const std::unordered_set<std::string>& keep, const
         while (dirent* entry = ::readdir(files.get())) {
             if (stopped()) return result;
             const std::string name(entry->d_name);
+            if (IsPartName(name)) {
+                if (keep.count(name.substr(0, name.size() - PartSuffix.size()))) continue;
+                // A part file a downloader holds locked is in flight: left to it.
+                const Engine::FileDescriptor part(
+                    ::openat(dirFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+                if (part && ::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+                    ++result.parts;
+                continue;
+            }
             if (!ParseKey(name, nullptr, nullptr) || keep.count(name)) continue;
             Remove(name);  // out of the index first: nothing hands it out while it goes
             if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++result.files;
-        }
-    }
-    if (Folder temp{::opendir(TempDir().c_str())}) {
-        const int dirFd = ::dirfd(temp.get());
-        while (dirent* entry = ::readdir(temp.get())) {
-            if (stopped()) return result;
-            const std::string_view name(entry->d_name);
-            if (name.size() <= 5 || !name.ends_with(".part") || keep.count(std::string(name.substr(0, name.size() - 5))))
-                continue;
-            // A part file a downloader holds locked is in flight: left to it.
-            const Engine::FileDescriptor part(::openat(dirFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-            if (part && ::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
-                ++result.parts;
         }
     }
     std::error_code ec;

@@ -1,9 +1,14 @@
 #pragma once
 // The package cache on disk, inside the data folder:
 //   <root>/files/<sha256>_<size>        committed files, named by content
-//   <root>/temp/<sha256>_<size>.part    downloads in progress (resumed later)
+//   <root>/files/<sha256>_<size>.part   downloads in progress (resumed later)
 //   <root>/manifests/<version>/...      downloaded manifests and their signatures
 // Cache names are built from validated manifest fields only, never from network text.
+//
+// A partial file lives beside the name it is committed to, so the commit is a rename inside one
+// folder: a rename across folders takes the file system's one rename lock, which many download
+// workers committing small files at once would spend their time waiting on. The scan leaves
+// `.part` names out of the index; CleanPartials decides which of them stay.
 // Internal to platform/assets.
 
 #include <atomic>
@@ -35,9 +40,8 @@ public:
 
     const std::string& Root() const { return root_; }
     std::string FilesDir() const { return root_ + "/files"; }
-    std::string TempDir() const { return root_ + "/temp"; }
     std::string FilePath(std::string_view key) const { return FilesDir() + "/" + std::string(key); }
-    std::string PartPath(std::string_view key) const { return TempDir() + "/" + std::string(key) + ".part"; }
+    std::string PartPath(std::string_view key) const { return FilePath(key) + std::string(PartSuffix); }
     std::string ManifestDir(std::string_view version) const { return root_ + "/manifests/" + std::string(version); }
 
     // Creates the folders; throws std::runtime_error naming the folder.
@@ -46,10 +50,15 @@ public:
     // that fail. Stops early (partial result) when `cancel` is raised.
     ScanResult Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const;
 
-    // Removes temp files that are not partial downloads, partial downloads larger than their
-    // content, and those untouched for PartMaxAgeSeconds. Scan calls it first.
-    void CleanTemp() const;
+    // Removes partial downloads larger than their content, those untouched for
+    // PartMaxAgeSeconds, and `.part` names that are no cache key. Partial files of the earlier
+    // layout (a `temp` folder beside `files`) move beside their final names, the rest of that
+    // folder goes. Scan calls it first.
+    void CleanPartials() const;
     static constexpr long PartMaxAgeSeconds = 14L * 24 * 3600;
+    static constexpr std::string_view PartSuffix = ".part";
+    // True for "<anything>.part": a name the scan leaves to CleanPartials.
+    static bool IsPartName(std::string_view name) { return name.size() > PartSuffix.size() && name.ends_with(PartSuffix); }
 
     // After an update committed: removes every committed file whose key is not in `keep` (the
     // version in use), the partial downloads of files no longer wanted (unless a writer holds

@@ -379,8 +379,8 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     uint64_t total = 0;
     for (const auto& file : files_) total += file.entry.size;
     // The partial files are looked at only when the sizes alone do not fit (one stat per file).
-    std::string problem = FreeSpaceProblem(cache_->TempDir(), total);
-    if (!problem.empty()) problem = FreeSpaceProblem(cache_->TempDir(), BytesStillNeeded());
+    std::string problem = FreeSpaceProblem(cache_->FilesDir(), total);
+    if (!problem.empty()) problem = FreeSpaceProblem(cache_->FilesDir(), BytesStillNeeded());
     if (!problem.empty()) {
         failed_ = static_cast<int>(files_.size());
         NoteWorkerStopped(problem);
@@ -574,7 +574,7 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
     TryCredit credit([this](int64_t delta) { Credit(delta); });
     const Resumed resumed = ResumePart(part.fd(), part.Path(), file.entry.size, IsFileUrl(url), hasher, credit);
     if (!resumed.error.empty()) return {Outcome::Failed, resumed.error};
-    if (std::string problem = FreeSpaceProblem(cache_->TempDir(), file.entry.size - resumed.bytes); !problem.empty()) {
+    if (std::string problem = FreeSpaceProblem(cache_->FilesDir(), file.entry.size - resumed.bytes); !problem.empty()) {
         if (resumed.bytes == 0) ::unlink(part.Path().c_str());  // an empty part file is no resume point
         return {Outcome::Failed, problem};
     }
@@ -637,7 +637,7 @@ void DownloadJob::CommitPending(CommitBatch& batch) {
     if (batch.entries.empty()) return;
     // syncfs flushes every verified file of the batch (and their folder) in one go; only then
     // do they get their cache names, so a power cut cannot leave a committed file without data.
-    const std::string flushError = FlushFileSystem(cache_->TempDir());
+    const std::string flushError = FlushFileSystem(cache_->FilesDir());
     for (const auto& p : batch.entries) {
         const std::string error =
             flushError.empty() ? CommitPart(p.partPath, p.finalPath, p.size) : p.partPath + ": cannot flush: " + flushError;
