@@ -160,7 +160,7 @@ std::shared_ptr<InitializeResult> Initialize(const InitializePlan& plan, const s
     auto scan = result->cache->Scan(plan.level, plan.verifyConcurrency, cancelled);
     result->verified = scan.verified;
     result->removed = scan.removed;
-    result->cache->Replace(std::move(scan.keys));
+    result->cache->Replace(std::move(scan));
     return result;
 }
 

@@ -381,6 +381,33 @@ TEST_F(HostPackageTest, PartialFilesOfTheEarlierLayoutMoveBesideTheirFinalNames)
     EXPECT_FALSE(fs::exists(CacheFiles() / b));
 }
 
+// A file under a cache name that the index does not hold (written after the scan, or a damaged
+// copy whose removal failed) is replaced by the verified download, small (unnamed file) or large
+// (partial file) alike.
+TEST_F(HostPackageTest, AFileUnderTheCacheNameIsReplacedByTheVerifiedDownload) {
+    WriteBuiltin(streamingAssets, "", {});
+    const Files files = {{"Assets/GameRes/small.bin", std::string(5000, 's')},
+                         {"Assets/GameRes/large.bin", std::string(300000, 'l')}};
+    auto manifest = WriteVersion(cdn, "v1", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    Await(package->InitializeAsync(HostParameters(remote)));
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded);
+    for (const auto& [address, content] : files)
+        WriteText(CacheFiles() / manifest.Find(address)->CacheKey(), std::string(content.size(), 'x'));
+
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    downloader->BeginDownload();
+    Await(downloader);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    for (const auto& [address, content] : files) {
+        EXPECT_EQ(ReadText(CacheFiles() / manifest.Find(address)->CacheKey()), content) << address;
+        EXPECT_EQ(LoadText(*package, address), content) << address;
+    }
+    for (const auto& entry : fs::directory_iterator(CacheFiles()))
+        EXPECT_NE(entry.path().extension(), ".part") << "left behind: " << entry.path();
+}
+
 TEST_F(HostPackageTest, TamperedCachedManifestIsDroppedAndFetchedAgain) {
     WriteBuiltin(streamingAssets, "", {});
     WriteVersion(cdn, "v1", V1, TestKeys().privatePem);

@@ -126,6 +126,35 @@ TEST_F(FaultTest, APartialFileLeftByAnEarlierRunIsResumed) {
     EXPECT_TRUE(Loads("big.bin"));
 }
 
+// Small files are written into unnamed files: a cut leaves nothing of them on disk, and the next
+// run fetches them whole. A partial file an earlier run left (named) is still resumed.
+TEST_F(FaultTest, ACutSmallFileLeavesNothingButAnEarlierPartialFileIsResumed) {
+    const auto& other = Entry("other.bin");
+    const fs::path part = CacheFiles() / (other.CacheKey() + ".part");
+    Ready({.cutAfterBytes = 30000, .faultLimit = 1, .faultPattern = other.fileName});
+    EXPECT_EQ(Download(0).status, OperationStatus::Failed);
+    for (const auto& entry : fs::directory_iterator(CacheFiles()))
+        EXPECT_NE(entry.path().extension(), ".part") << "left behind: " << entry.path();
+    EXPECT_FALSE(fs::exists(CacheFiles() / other.CacheKey()));
+
+    Restart();
+    Ready({});
+    ASSERT_EQ(Download(0).status, OperationStatus::Succeeded);
+    EXPECT_TRUE(Loads("other.bin"));
+
+    fs::remove(CacheFiles() / other.CacheKey());
+    AssetsTest::WriteText(part, Content.at("other.bin").substr(0, 30000));
+    Restart();
+    Ready({});
+    ASSERT_EQ(Download(0).status, OperationStatus::Succeeded);
+    auto requests = RequestsFor(other.fileName);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].range, "") << "fetched whole after the cut";
+    EXPECT_EQ(requests[2].range, "bytes=30000-") << "the earlier run's partial file resumed";
+    EXPECT_TRUE(Loads("other.bin"));
+    EXPECT_FALSE(fs::exists(part));
+}
+
 TEST_F(FaultTest, APartialFileTheServerCannotResumeIsStartedOver) {
     // The CDN copy is shorter than the manifest says, so the range asked for lies beyond it.
     const auto& big = Entry("big.bin");

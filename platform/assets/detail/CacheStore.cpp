@@ -124,21 +124,25 @@ void MoveLegacyPartials(const std::string& legacyDir, int filesDirFd, time_t now
 
 }  // namespace
 
-void CacheStore::CleanPartials() const {
+std::unordered_set<std::string> CacheStore::CleanPartials() const {
+    std::unordered_set<std::string> kept;
     Folder handle(::opendir(FilesDir().c_str()));
-    if (!handle) return;
+    if (!handle) return kept;
     const int dirFd = ::dirfd(handle.get());
     const time_t now = ::time(nullptr);
     MoveLegacyPartials(root_ + "/temp", dirFd, now);
     while (dirent* entry = ::readdir(handle.get())) {
         const std::string_view name(entry->d_name);
-        if (IsPartName(name) && !IsResumablePart(dirFd, name, now)) ::unlinkat(dirFd, entry->d_name, 0);
+        if (!IsPartName(name)) continue;
+        if (IsResumablePart(dirFd, name, now)) kept.emplace(name.substr(0, name.size() - PartSuffix.size()));
+        else ::unlinkat(dirFd, entry->d_name, 0);
     }
+    return kept;
 }
 
 ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const {
-    CleanPartials();
     ScanResult result;
+    result.partialKeys = CleanPartials();
     const std::string dir = FilesDir();
     Folder handle(::opendir(dir.c_str()));
     if (!handle) {
@@ -197,7 +201,8 @@ PruneResult CacheStore::Prune(const std::unordered_set<std::string>& keep, const
             if (stopped()) return result;
             const std::string name(entry->d_name);
             if (IsPartName(name)) {
-                if (keep.count(name.substr(0, name.size() - PartSuffix.size()))) continue;
+                const std::string key = name.substr(0, name.size() - PartSuffix.size());
+                if (keep.count(key) && !Has(key)) continue;  // still to download: kept for resuming
                 // A part file a downloader holds locked is in flight: left to it.
                 const Engine::FileDescriptor part(
                     ::openat(dirFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -235,9 +240,15 @@ void CacheStore::Remove(const std::string& key) {
     keys_.erase(key);
 }
 
-void CacheStore::Replace(std::unordered_set<std::string> keys) {
+void CacheStore::Replace(ScanResult&& scan) {
     std::lock_guard lock(mutex_);
-    keys_ = std::move(keys);
+    keys_ = std::move(scan.keys);
+    partialKeys_ = std::move(scan.partialKeys);
+}
+
+bool CacheStore::HadPartial(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return partialKeys_.count(key) != 0;
 }
 
 }  // namespace Assets::detail

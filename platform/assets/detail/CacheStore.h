@@ -32,6 +32,7 @@ struct ScanResult {
     int64_t verified = 0;
     int64_t removed = 0;
     std::unordered_set<std::string> keys;
+    std::unordered_set<std::string> partialKeys;  // keys of the partial files kept for resuming
 };
 
 class CacheStore final {
@@ -51,18 +52,18 @@ public:
     ScanResult Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const;
 
     // Removes partial downloads larger than their content, those untouched for
-    // PartMaxAgeSeconds, and `.part` names that are no cache key. Partial files of the earlier
-    // layout (a `temp` folder beside `files`) move beside their final names, the rest of that
-    // folder goes. Scan calls it first.
-    void CleanPartials() const;
+    // PartMaxAgeSeconds, and `.part` names that are no cache key; returns the keys of those kept.
+    // Partial files of the earlier layout (a `temp` folder beside `files`) move beside their
+    // final names, the rest of that folder goes. Scan calls it first.
+    std::unordered_set<std::string> CleanPartials() const;
     static constexpr long PartMaxAgeSeconds = 14L * 24 * 3600;
     static constexpr std::string_view PartSuffix = ".part";
     // True for "<anything>.part": a name the scan leaves to CleanPartials.
     static bool IsPartName(std::string_view name) { return name.size() > PartSuffix.size() && name.ends_with(PartSuffix); }
 
     // After an update committed: removes every committed file whose key is not in `keep` (the
-    // version in use), the partial downloads of files no longer wanted (unless a writer holds
-    // one), and the manifests of every other version, so the cache holds the current version plus
+    // version in use), the partial downloads of files no longer wanted or already committed
+    // (unless a writer holds one), and the manifests of every other version, so the cache holds the current version plus
     // what is in flight. Kill-safe: it only deletes what nothing kept refers to, so a kill halfway
     // leaves a cache that the next prune finishes. Stops early when `cancel` is raised.
     PruneResult Prune(const std::unordered_set<std::string>& keep, const std::string& keepVersion,
@@ -75,12 +76,19 @@ public:
     bool Has(const std::string& key) const;
     void Add(const std::string& key);
     void Remove(const std::string& key);
-    void Replace(std::unordered_set<std::string> keys);
+    // The index after a scan: its verified keys and the partial files it kept.
+    void Replace(ScanResult&& scan);
+    // Whether the scan kept a partial file of `key` to resume. Asked instead of the folder, where
+    // a lookup of a missing name would queue on the folder's lock behind the workers' commits;
+    // partial files made since are those of large files (always named) or of another process
+    // (see PartFile: two writers of a small file both commit safely).
+    bool HadPartial(const std::string& key) const;
 
 private:
     std::string root_;
     mutable std::mutex mutex_;
     std::unordered_set<std::string> keys_;
+    std::unordered_set<std::string> partialKeys_;
 };
 
 }  // namespace Assets::detail

@@ -18,6 +18,7 @@
 #include "platform/assets/ResourceDownloader.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/detail/ContentRange.h"
+#include "platform/assets/detail/PartFile.h"
 #include "platform/engine/FileDescriptor.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
@@ -31,6 +32,9 @@ using Engine::Files;
 // A worker flushes its verified files (syncWrites) once this many, or this many bytes, wait.
 constexpr size_t CommitBatchFiles = 64;
 constexpr uint64_t CommitBatchBytes = 64ull << 20;
+// Files up to this size are written into an unnamed file when no partial file of theirs is there
+// to resume (see PartFile): one folder change per file, and little lost when a kill drops one.
+constexpr uint64_t UnnamedMaxBytes = 256 * 1024;
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
 
@@ -257,7 +261,10 @@ Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSett
     sink.start = have;
     sink.expected = expected;
     easy.Prepare(url, settings, settings.TimeLimitSeconds(expected - have));
-    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, 256L * 1024);
+    // Large reads for large files; a small file gets a buffer its size (libcurl allocates one
+    // per transfer), so ten thousand small files do not each allocate and free 256 KiB.
+    const uint64_t wanted = (expected - have + 4096 + 16383) / 16384 * 16384;
+    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(std::min<uint64_t>(wanted, 256 * 1024)));
     curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &OnBody);
@@ -287,16 +294,6 @@ Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSett
     return received;
 }
 
-// Renames a verified part file to its cache name: "" or the reason it failed.
-std::string CommitPart(const std::string& partPath, const std::string& finalPath, uint64_t size) {
-    if (::rename(partPath.c_str(), finalPath.c_str()) == 0) return {};
-    const int error = errno;
-    // Another writer (a second downloader or process) committed the same content first.
-    struct stat st {};
-    if (error == ENOENT && ::stat(finalPath.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size) return {};
-    return finalPath + ": cannot commit: " + Files::ErrnoText(error);
-}
-
 // One syncfs for the file system that holds `folder`: "" when flushed, else the reason.
 std::string FlushFileSystem(const std::string& folder) {
     const Engine::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -305,39 +302,6 @@ std::string FlushFileSystem(const std::string& folder) {
 }
 
 }  // namespace
-
-// The partial file of one try, opened and (when LockPart returns it Locked) locked. Closing the
-// descriptor, at the latest on destruction, releases the lock.
-class DownloadJob::PartFile {
-public:
-    enum class State { Locked, Committed, Failed };
-
-    PartFile(std::string path, int fd) : path_(std::move(path)), file_(fd) {}
-    static PartFile Failure(std::string error) {
-        PartFile part({}, -1);
-        part.state = State::Failed;
-        part.error = std::move(error);
-        return part;
-    }
-
-    int fd() const { return file_.get(); }
-    const std::string& Path() const { return path_; }
-    // Closes now, reporting close's own failure (a delayed write error shows up here).
-    int Close() { return file_.Close(); }
-    // Empties the file so that the next try starts from nothing.
-    void Discard() {
-        if (::ftruncate(file_.get(), 0) != 0) {
-            // Left as it is: its hash will not match again, and the next try truncates then.
-        }
-    }
-
-    State state = State::Locked;  // Committed: another writer committed the file meanwhile
-    std::string error;            // Failed: why
-
-private:
-    std::string path_;
-    Engine::FileDescriptor file_;
-};
 
 // Verified files of one worker waiting for the batch flush (syncWrites). Each worker owns its
 // batch (a local of its loop), so it needs no lock.
@@ -360,7 +324,8 @@ DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<
                          std::vector<ManifestEntry> entries, int concurrency, int retryCount)
     : package_(std::move(package)), manifest_(std::move(manifest)),
       generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
-      syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()) {
+      syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()),
+      links_([this](LinkQueue::Item& item, const std::string& error) { Linked(item, error); }) {
     settings_.downloadCancelled = &cancelled_;
     files_.reserve(entries.size());
     for (auto& entry : entries) files_.push_back({std::move(entry), {}});
@@ -388,6 +353,9 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
         WorkerDone();
         return;
     }
+    // Unnamed files for small files, unless the batch of syncWrites commits by name after its
+    // flush, or the system has none.
+    if (!syncWrites_) unnamed_ = PartFile::UnnamedLinkWay(cache_->FilesDir());
     const int threads = std::max(1, std::min<int>(concurrency_, static_cast<int>(files_.size())));
     threads_.reserve(static_cast<size_t>(threads));  // emplace_back below never reallocates
     running_ = threads;
@@ -534,6 +502,8 @@ void DownloadJob::TakeFiles(CommitBatch& batch) {
             case Outcome::Queued:
                 if (batch.Full()) CommitPending(batch);
                 break;
+            case Outcome::Handed:  // counted once linked (Linked)
+                break;
             case Outcome::Cached:
                 doneCount_.fetch_add(1);
                 PostProgress();
@@ -566,21 +536,27 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
                                             CommitBatch& batch) {
     const std::string key = file.entry.CacheKey();
     if (cache_->Has(key)) return {Outcome::Cached, {}};  // another downloader of this package got it meanwhile
-    PartFile part = LockPart(key, url);
-    if (part.state == PartFile::State::Committed) return {Outcome::Cached, {}};
-    if (part.state == PartFile::State::Failed) return {Outcome::Failed, part.error};
+    OpenedPart opened = OpenPart(file.entry, key, url);
+    if (opened.done) return *opened.done;
+    PartFile& part = opened.part;
 
     Sha256 hasher;
     TryCredit credit([this](int64_t delta) { Credit(delta); });
-    const Resumed resumed = ResumePart(part.fd(), part.Path(), file.entry.size, IsFileUrl(url), hasher, credit);
-    if (!resumed.error.empty()) return {Outcome::Failed, resumed.error};
-    if (std::string problem = FreeSpaceProblem(cache_->FilesDir(), file.entry.size - resumed.bytes); !problem.empty()) {
-        if (resumed.bytes == 0) ::unlink(part.Path().c_str());  // an empty part file is no resume point
+    Resumed resumed;
+    if (part.IsNamed()) {
+        resumed = ResumePart(part.fd(), part.Describe(), file.entry.size, IsFileUrl(url), hasher, credit);
+        if (!resumed.error.empty()) return {Outcome::Failed, resumed.error};
+    }
+    // A large file checks the room it needs again (the disk may have filled since the start); a
+    // small one is covered by the download's check, and a full disk fails its write anyway.
+    const uint64_t rest = file.entry.size - resumed.bytes;
+    if (std::string problem = rest > UnnamedMaxBytes ? FreeSpaceProblem(cache_->FilesDir(), rest) : std::string();
+        !problem.empty()) {
+        if (resumed.bytes == 0) part.RemoveIfEmpty();  // an empty part file is no resume point
         return {Outcome::Failed, problem};
     }
     Received received{resumed.bytes, {}};
-    if (resumed.bytes < file.entry.size)
-        received = TransferRest(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
+    if (rest > 0) received = TransferRest(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
     TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch);
@@ -588,23 +564,25 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
     return result;
 }
 
-DownloadJob::PartFile DownloadJob::LockPart(const std::string& key, const std::string& url) {
+DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url) {
     const std::string path = cache_->PartPath(key);
-    PartFile part(path, ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (part.fd() < 0) return PartFile::Failure(SystemError(path + ": cannot open"));
-    // One writer per partial file, also across downloaders and processes; the lock goes with
-    // the descriptor. Polled, so that a cancel is still seen while another writer holds it.
-    while (::flock(part.fd(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locking here: go on unlocked
-        if (settings_.Cancelled()) return PartFile::Failure(url + ": cancelled");
+    // A small file without a partial file to resume goes into an unnamed one (see PartFile).
+    if (unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes && !cache_->HadPartial(key)) {
+        if (PartFile part = PartFile::Unnamed(cache_->FilesDir(), unnamed_); part.IsOpen()) return {std::move(part), {}};
+    }
+    PartFile part = PartFile::Named(path);
+    if (!part.IsOpen()) return {{}, TryResult{Outcome::Failed, part.Error()}};
+    // One writer per partial file, also across downloaders and processes. Polled, so that a
+    // cancel is still seen while another writer holds it.
+    while (!part.TryLock()) {
+        if (settings_.Cancelled()) return {{}, TryResult{Outcome::Failed, url + ": cancelled"}};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (cache_->Has(key)) {  // committed by the writer we waited for
-        struct stat leftover {};
-        if (::fstat(part.fd(), &leftover) == 0 && leftover.st_size == 0) ::unlink(path.c_str());
-        part.state = PartFile::State::Committed;
+        part.RemoveIfEmpty();
+        return {{}, TryResult{Outcome::Cached, {}}};
     }
-    return part;
+    return {std::move(part), {}};
 }
 
 DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url,
@@ -619,18 +597,32 @@ DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const Downlo
         return {Outcome::Failed, url + ": SHA-256 mismatch (expected " + entry.sha256 + ", got " + digest + ")"};
     }
     const std::string key = entry.CacheKey();
-    if (syncWrites_) {
-        if (part.Close() != 0) return {Outcome::Failed, SystemError(part.Path() + ": cannot write")};
+    if (syncWrites_) {  // named (OpenPart)
+        if (part.Close() != 0) return {Outcome::Failed, SystemError(part.Describe() + ": cannot write")};
         // Committed in a batch after one flush to storage (CommitPending): one journal commit
         // for many files instead of one per file.
-        batch.Add({part.Path(), cache_->FilePath(key), key, entry.fileName, entry.size});
+        batch.Add({part.Describe(), cache_->FilePath(key), key, entry.fileName, entry.size});
         return {Outcome::Queued, {}};
     }
+    if (!part.IsNamed()) {  // linked one at a time for the whole download (LinkQueue), then counted
+        links_.Submit({std::move(part), cache_->FilePath(key), key, entry.fileName, entry.size});
+        return {Outcome::Handed, {}};
+    }
     // Renamed while the lock is held, so a writer waiting on it finds the entry committed.
-    if (std::string error = CommitPart(part.Path(), cache_->FilePath(key), entry.size); !error.empty())
+    if (std::string error = part.Commit(cache_->FilePath(key), entry.size); !error.empty())
         return {Outcome::Failed, error};
     cache_->Add(key);
     return {Outcome::Cached, {}};
+}
+
+void DownloadJob::Linked(const LinkQueue::Item& item, const std::string& error) {
+    if (!error.empty()) {
+        RecordFailure(item.fileName, item.fileName + ": " + error, error);
+        return;
+    }
+    cache_->Add(item.key);
+    doneCount_.fetch_add(1);
+    PostProgress();
 }
 
 void DownloadJob::CommitPending(CommitBatch& batch) {
@@ -640,7 +632,7 @@ void DownloadJob::CommitPending(CommitBatch& batch) {
     const std::string flushError = FlushFileSystem(cache_->FilesDir());
     for (const auto& p : batch.entries) {
         const std::string error =
-            flushError.empty() ? CommitPart(p.partPath, p.finalPath, p.size) : p.partPath + ": cannot flush: " + flushError;
+            flushError.empty() ? PartFile::CommitNamed(p.partPath, p.finalPath, p.size) : p.partPath + ": cannot flush: " + flushError;
         if (error.empty()) {
             cache_->Add(p.key);
             doneCount_.fetch_add(1);

@@ -1,12 +1,13 @@
 #pragma once
 // The worker side of a ResourceDownloader: up to `concurrency` threads, each with its own
 // libcurl handle, take files from a shared list. Each thread streams its file into a
-// temporary file while hashing it, so hashing and writing spread over the threads; a file is
-// renamed into the cache only when size and SHA-256 match.
+// temporary file while hashing it, so hashing and writing spread over the threads; a file gets
+// its cache name only when size and SHA-256 match.
 //
-// One try of one address is four steps, each returning what happened: lock the part file (one
-// writer per file, across downloaders and processes), resume what an earlier try left, transfer
-// the rest, verify and commit (or queue for a batch flush with syncWrites).
+// One try of one address is four steps, each returning what happened: open the part file (small
+// files: an unnamed one; else "<key>.part", locked: one writer per file, across downloaders and
+// processes), resume what an earlier try left, transfer the rest, verify and commit (or queue for
+// a batch flush with syncWrites). See PartFile for the two kinds.
 //
 // Hand-off to the main thread: workers only touch atomics, the cache index (locked) and their
 // own files; every notification is a closure posted with Engine::MainThread::Post that holds a
@@ -16,12 +17,15 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/assets/ManifestEntry.h"
 #include "platform/assets/detail/PackageState.h"
+#include "platform/assets/detail/LinkQueue.h"
+#include "platform/assets/detail/PartFile.h"
 
 namespace Assets {
 class ResourceDownloader;
@@ -61,14 +65,19 @@ private:
     enum class Outcome {
         Cached,  // the file is in the cache (committed now, or by another writer)
         Queued,  // verified; committed by the worker's next batch flush (syncWrites)
+        Handed,  // verified; linked and counted by the link queue (unnamed files)
         Failed,  // `error` says why; the part file is kept for resuming unless it was wrong
     };
     struct TryResult {
         Outcome outcome = Outcome::Failed;
         std::string error;
     };
-    class PartFile;      // the opened and locked partial file of one try
     struct CommitBatch;  // one worker's verified files waiting for a flush
+    // The file one try writes into, or how the try ended before it needed one.
+    struct OpenedPart {
+        PartFile part;
+        std::optional<TryResult> done;
+    };
 
     // The bytes the files still need, less what their partial files already hold.
     uint64_t BytesStillNeeded() const;
@@ -78,11 +87,14 @@ private:
     // Every try of every address of `file`, until one succeeds or the retries are spent.
     TryResult Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
     TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch);
-    PartFile LockPart(const std::string& key, const std::string& url);
+    // An unnamed file for a small file with nothing to resume, else the locked "<key>.part".
+    OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url);
     TryResult VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url, uint64_t received,
                               Sha256& hasher, CommitBatch& batch);
     // Flushes the batch to storage once, then gives its files their cache names.
     void CommitPending(CommitBatch& batch);
+    // Counts a file the link queue linked (on whichever worker linked it).
+    void Linked(const LinkQueue::Item& item, const std::string& error);
 
     void Credit(int64_t delta);
     void RecordFailure(const std::string& fileName, const std::string& summary, const std::string& error);
@@ -103,6 +115,10 @@ private:
     TransferSettings settings_;
     std::weak_ptr<ResourceDownloader> owner_;
     bool started_ = false;  // main
+    // How small files' unnamed files get their names (None: they are named); set by Start,
+    // before the threads.
+    PartFile::LinkWay unnamed_ = PartFile::LinkWay::None;
+    LinkQueue links_;
 
     std::atomic<bool> cancelled_{false};  // Stop: seen by every transfer through settings_
     std::atomic<size_t> next_{0};         // the next file a worker takes
