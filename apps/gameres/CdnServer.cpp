@@ -39,7 +39,8 @@ struct CdnServer::Impl {
         if (matches && (active.faultLimit < 0 || matched < active.faultLimit)) {
             ++matched;
             faulted = active.delaySeconds > 0 || active.failShare > 0 || active.cutAfterBytes >= 0 || active.corruptByte ||
-                      active.replaceBody || active.lengthChange != 0 || active.chunked || active.dripBytesPerSecond > 0;
+                      active.replaceBody || active.lengthChange != 0 || active.chunked || active.dripBytesPerSecond > 0 ||
+                      active.wholeFiles;
             fail = active.failShare > 0 && std::uniform_real_distribution<double>(0, 1)(random) < active.failShare;
             return active;
         }
@@ -66,7 +67,8 @@ struct CdnServer::Impl {
     }
 
     // A 200 answer of other content than the file: the replacement body, or the file cut or
-    // padded, with or without a Content-Length.
+    // padded, with or without a Content-Length; or the whole file, chunked, whatever range was
+    // asked for (a server without ranges).
     void ServeChanged(size_t index, const std::string& path, const CdnFaults& active, httplib::Response& res) {
         std::string body;
         std::string type = "application/octet-stream";
@@ -81,7 +83,7 @@ struct CdnServer::Impl {
         }
         Answer(index, 200);
         res.status = 200;
-        if (!active.chunked) {
+        if (!active.chunked && !active.wholeFiles) {
             res.set_content(body, type);
             return;
         }
@@ -130,7 +132,7 @@ struct CdnServer::Impl {
             return;
         }
         const size_t size = static_cast<size_t>(st.st_size);
-        if (active.replaceBody || active.lengthChange != 0 || active.chunked) {
+        if (active.replaceBody || active.lengthChange != 0 || active.chunked || active.wholeFiles) {
             ::close(fd);
             ServeChanged(index, path, active, res);
             return;

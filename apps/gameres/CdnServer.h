@@ -37,6 +37,7 @@ struct CdnFaults {
     int64_t lengthChange = 0;     // the file served this many bytes shorter (<0) or longer (>0)
     bool chunked = false;         // the answer without a Content-Length (chunked)
     double dripBytesPerSecond = 0;  // the body sent one byte at a time at this rate (0: at once)
+    bool wholeFiles = false;        // ranges ignored: every file whole with 200 (chunked)
 };
 
 struct CdnRequest {

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (value->data() < text.data() || value->data() + value->size() > text.data() + text.size()) std::abort();
     uint64_t length = 0;
     if (Assets::detail::ParseContentLength(text, length) && (length > (uint64_t{1} << 62) || text.size() > 19)) std::abort();
-    uint64_t start = 0, total = 0;
-    if (Assets::detail::ParseContentRange(text, start, total) && total != 0 && start >= total) std::abort();
+    uint64_t start = 0, end = 0, total = 0;
+    if (Assets::detail::ParseContentRange(text, start, end, total) && (end < start || (total != 0 && end >= total)))
+        std::abort();
     return 0;
 }

@@ -220,16 +220,18 @@ TEST(ContentRangeTest, HeaderLinesAndValuesFromTheNetwork) {
     struct Range {
         std::string_view text;
         bool ok;
-        uint64_t start, total;
+        uint64_t start, end, total;
     };
-    for (const Range& r : {Range{"bytes 100-199/200", true, 100, 200}, Range{"bytes 0-9/*", true, 0, 0},
-                           Range{"bytes 5-4/10", false, 0, 0}, Range{"bytes 0-10/10", false, 0, 0},
-                           Range{"bytes 0-1/18446744073709551616", false, 0, 0}, Range{"bytes=0-1/2", false, 0, 0},
-                           Range{"bytes 0-1/2 ", false, 0, 0}, Range{"", false, 0, 0}}) {
-        uint64_t start = 0, total = 0;
-        EXPECT_EQ(Assets::detail::ParseContentRange(r.text, start, total), r.ok) << r.text;
+    for (const Range& r : {Range{"bytes 100-199/200", true, 100, 199, 200}, Range{"bytes 0-9/*", true, 0, 9, 0},
+                           Range{"bytes 5-4/10", false, 0, 0, 0}, Range{"bytes 0-10/10", false, 0, 0, 0},
+                           Range{"bytes 0-1/18446744073709551616", false, 0, 0, 0},
+                           Range{"bytes=0-1/2", false, 0, 0, 0}, Range{"bytes 0-1/2 ", false, 0, 0, 0},
+                           Range{"", false, 0, 0, 0}}) {
+        uint64_t start = 0, end = 0, total = 0;
+        EXPECT_EQ(Assets::detail::ParseContentRange(r.text, start, end, total), r.ok) << r.text;
         if (r.ok) {
             EXPECT_EQ(start, r.start) << r.text;
+            EXPECT_EQ(end, r.end) << r.text;
             EXPECT_EQ(total, r.total) << r.text;
         }
     }

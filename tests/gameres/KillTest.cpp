@@ -1,5 +1,6 @@
 // A downloader process killed at random points must leave a cache in which the next
-// initialisation, at the highest verification level, finds no corrupt entry.
+// initialisation, at the highest verification level, finds no corrupt entry, and partial files
+// that hold a start of their file (a large file is written in pieces by several connections).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +23,11 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
     AssetsTest::Files files;
     for (int i = 0; i < 24; ++i) files["small/" + std::to_string(i) + ".bin"] = std::string(150000 + i, static_cast<char>('a' + i % 26));
     for (int i = 0; i < 3; ++i) files["big/" + std::to_string(i) + ".bin"] = std::string(3 << 20, static_cast<char>('A' + i));
+    std::string pieces(9 << 20, 0);  // fetched in pieces: every byte tells where it belongs
+    for (size_t i = 0; i < pieces.size(); ++i) pieces[i] = static_cast<char>((i >> 12) * 31 + i % 251);
+    files["pieces.bin"] = pieces;
     auto built = Build("v1", files);
+    const fs::path piecesPart = CacheFiles() / (built.manifest.Find("Assets/GameRes/pieces.bin")->CacheKey() + ".part");
     // A short delay per file request spreads the download over a second or so, so that the
     // kills land before, during and after transfers and commits.
     GameRes::CdnServer server(cdn.string(), {.delaySeconds = 0.03, .faultPattern = ".bin"});
@@ -48,6 +53,11 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
         auto init = Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
         ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
         EXPECT_EQ(init->RemovedFileCount(), 0) << "trial " << trial << ": a committed entry was corrupt";
+        if (fs::exists(piecesPart)) {
+            const std::string part = AssetsTest::ReadText(piecesPart);
+            EXPECT_EQ(pieces.compare(0, part.size(), part), 0)
+                << "trial " << trial << ": the partial file of " << part.size() << " bytes is not a start of its file";
+        }
     }
 
     // The cache the kills left finishes normally, resuming what is there.

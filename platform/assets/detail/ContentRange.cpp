@@ -2,7 +2,7 @@
 
 namespace Assets::detail {
 
-bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total) {
+bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& end, uint64_t& total) {
     if (text.substr(0, 6) != "bytes ") return false;
     text.remove_prefix(6);
     auto number = [&](uint64_t& out) {
@@ -15,7 +15,6 @@ bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total) 
         }
         return true;
     };
-    uint64_t end = 0;
     if (!number(start) || text.empty() || text.front() != '-') return false;
     text.remove_prefix(1);
     if (!number(end) || end < start || text.empty() || text.front() != '/') return false;

@@ -8,9 +8,10 @@
 
 namespace Assets::detail {
 
-// "bytes START-END/TOTAL" -> START and TOTAL (TOTAL 0 for "*"). False for anything else,
-// including numbers that do not fit in 64 bits and END before START.
-bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total);
+// "bytes START-END/TOTAL" -> START, END (the last byte's position) and TOTAL (0 for "*"). False
+// for anything else, including numbers that do not fit in 64 bits, END before START and END not
+// before TOTAL.
+bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& end, uint64_t& total);
 
 // The value of one raw header line when it is the header `lowerName` (given in lower case with its
 // colon, e.g. "content-type:"; matched in any case), without the spaces and tabs around it and the

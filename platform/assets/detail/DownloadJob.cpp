@@ -17,7 +17,7 @@
 #include "platform/assets/IRemoteServices.h"
 #include "platform/assets/ResourceDownloader.h"
 #include "platform/assets/Sha256.h"
-#include "platform/assets/detail/ContentRange.h"
+#include "platform/assets/detail/FileTransfer.h"
 #include "platform/assets/detail/PartFile.h"
 #include "platform/engine/FileDescriptor.h"
 #include "platform/engine/Files.h"
@@ -35,166 +35,6 @@ constexpr uint64_t CommitBatchBytes = 64ull << 20;
 // Files up to this size are written into an unnamed file when no partial file of theirs is there
 // to resume (see PartFile): one folder change per file, and little lost when a kill drops one.
 constexpr uint64_t UnnamedMaxBytes = 256 * 1024;
-
-bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
-
-// "<what>: <text of errno>", read at once (the caller has made no other call since the failure).
-std::string SystemError(const std::string& what) { return what + ": " + Files::ErrnoText(errno); }
-
-// Progress bytes credited during one try, taken back when the try fails, so the downloader's byte
-// count only keeps the bytes of files that made it (or were verified and wait for their flush).
-class TryCredit {
-public:
-    explicit TryCredit(std::function<void(int64_t)> credit) : credit_(std::move(credit)) {}
-    ~TryCredit() {
-        try {
-            if (credited_ != 0) credit_(-credited_);
-        } catch (const std::exception&) {
-            // Out of memory for the progress notice: the count is only shown, never relied on.
-        }
-    }
-    TryCredit(const TryCredit&) = delete;
-    TryCredit& operator=(const TryCredit&) = delete;
-    void Add(int64_t delta) {
-        credited_ += delta;
-        credit_(delta);
-    }
-    void Keep() { credited_ = 0; }
-
-private:
-    std::function<void(int64_t)> credit_;
-    int64_t credited_ = 0;
-};
-
-// Writing state of one transfer, shared with libcurl's callbacks on the worker thread.
-struct Sink {
-    CURL* easy = nullptr;
-    int fd = -1;
-    Sha256* hasher = nullptr;
-    TryCredit* credit = nullptr;
-    uint64_t offset = 0;    // bytes already in the part file (and hashed)
-    uint64_t start = 0;     // where this answer's bytes go: the offset asked for, 0 after a 200
-    uint64_t expected = 0;  // size from the manifest
-    bool decided = false;   // the response status was looked at
-    bool badRange = false;  // a 206 answer for other bytes than asked
-    bool discard = false;   // this answer's bytes must not stay in the part file
-    std::string contentRange;
-    std::optional<uint64_t> contentLength;
-    std::string contentType;
-    std::string error;
-};
-
-bool AcceptResponse(Sink& sink);
-
-// Collects the headers that decide about the answer, and decides when the last one arrived: an
-// answer of the wrong length is refused before any of its bytes is written.
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t n = size * count;
-    const std::string_view line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect or a 100 Continue)
-        sink->contentRange.clear();
-        sink->contentLength.reset();
-        sink->contentType.clear();
-    }
-    if (auto value = ContentRangeHeaderValue(line)) sink->contentRange = std::string(value->substr(0, 200));
-    if (auto value = HeaderValue(line, "content-type:")) sink->contentType = std::string(value->substr(0, 100));
-    if (auto value = HeaderValue(line, "content-length:")) {
-        uint64_t length = 0;
-        if (ParseContentLength(*value, length)) sink->contentLength = length;
-        else sink->contentLength = UINT64_MAX;  // unreadable: it cannot match the manifest
-    }
-    if (line != "\r\n" && line != "\n") return n;
-    long status = 0;
-    curl_easy_getinfo(sink->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status / 100 == 1 || status / 100 == 3) return n;  // curl follows, or waits for the answer
-    sink->decided = true;
-    return AcceptResponse(*sink) ? n : 0;  // 0 makes curl stop the transfer
-}
-
-bool WriteAll(int fd, const char* data, size_t size, uint64_t at) {
-    while (size) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        at += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-// "HTTP 200 with 59 bytes of text/html": what the server announced, for the length error.
-std::string Announced(long status, const Sink& sink, uint64_t from) {
-    std::string text = "HTTP " + std::to_string(status) + " with ";
-    text += *sink.contentLength == UINT64_MAX ? "an unreadable Content-Length"
-                                               : std::to_string(*sink.contentLength) + " bytes";
-    if (from > 0) text += " from byte " + std::to_string(from);
-    return text + " of " + (sink.contentType.empty() ? "no stated type" : sink.contentType);
-}
-
-// Looks at the response before its first body byte is written: a 206 must be for exactly the
-// missing bytes; a 200 to a range request means the server sends everything, so the part file
-// starts over. Either way a stated length must add up to the manifest size.
-bool AcceptResponse(Sink& sink) {
-    long status = 0;
-    curl_easy_getinfo(sink.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 206) {
-        uint64_t start = 0, total = 0;
-        if (!ParseContentRange(sink.contentRange, start, total) || start != sink.offset ||
-            (total != 0 && total != sink.expected)) {
-            sink.error = "unexpected Content-Range \"" + sink.contentRange.substr(0, 80) + "\"";
-            sink.badRange = true;
-            return false;
-        }
-    } else if (status != 200 && status != 0) {
-        sink.error = "HTTP " + std::to_string(status);
-        return false;
-    }
-    const uint64_t from = status == 206 ? sink.offset : 0;
-    if (sink.contentLength && (*sink.contentLength > sink.expected - from ||
-                               from + *sink.contentLength != sink.expected)) {
-        sink.error = "length mismatch: the server answered " + Announced(status, sink, from) +
-                     ", the manifest says " + std::to_string(sink.expected) + " bytes; nothing of the answer was kept";
-        return false;
-    }
-    if (status != 206 && sink.offset > 0) {
-        if (::ftruncate(sink.fd, 0) != 0) {
-            sink.error = SystemError("cannot truncate the partial file");
-            return false;
-        }
-        sink.hasher->Reset();
-        sink.credit->Add(-static_cast<int64_t>(sink.offset));
-        sink.offset = 0;
-    }
-    sink.start = sink.offset;
-    return true;
-}
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t n = size * count;
-    if (!sink->decided) {  // file:// answers, which have no header block
-        sink->decided = true;
-        if (!AcceptResponse(*sink)) return CURL_WRITEFUNC_ERROR;
-    }
-    if (sink->offset + n > sink->expected) {
-        sink->error = "length mismatch: more bytes than the manifest size " + std::to_string(sink->expected) +
-                      (sink->contentType.empty() ? "" : " (" + sink->contentType + ")") +
-                      "; nothing of the answer was kept";
-        sink->discard = true;
-        return CURL_WRITEFUNC_ERROR;
-    }
-    if (!WriteAll(sink->fd, data, n, sink->offset)) {
-        sink->error = SystemError("cannot write the partial file");
-        return CURL_WRITEFUNC_ERROR;
-    }
-    sink->hasher->Update(data, n);
-    sink->offset += n;
-    sink->credit->Add(static_cast<int64_t>(n));
-    return n;
-}
 
 // "" when the file system of `folder` has room for `needed` more bytes, else the reason, with how
 // much is needed and how much there is. A file system that cannot tell is given the benefit of
@@ -244,56 +84,6 @@ Resumed ResumePart(int fd, const std::string& partPath, uint64_t expected, bool 
     return {at, {}};
 }
 
-struct Received {
-    uint64_t bytes = 0;  // in the part file after the transfer
-    std::string error;
-};
-
-// Asks `url` for the bytes after `have` and streams them into the part file while hashing them.
-Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSettings& settings, int fd,
-                      uint64_t expected, uint64_t have, Sha256& hasher, TryCredit& credit) {
-    Sink sink;
-    sink.easy = easy.get();
-    sink.fd = fd;
-    sink.hasher = &hasher;
-    sink.credit = &credit;
-    sink.offset = have;
-    sink.start = have;
-    sink.expected = expected;
-    easy.Prepare(url, settings, settings.TimeLimitSeconds(expected - have));
-    // Large reads for large files; a small file gets a buffer its size (libcurl allocates one
-    // per transfer), so ten thousand small files do not each allocate and free 256 KiB.
-    const uint64_t wanted = (expected - have + 4096 + 16383) / 16384 * 16384;
-    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(std::min<uint64_t>(wanted, 256 * 1024)));
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &sink);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
-    const std::string range = std::to_string(have) + "-";
-    if (have > 0) curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str());
-    const CURLcode code = curl_easy_perform(easy.get());
-    long status = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    // A range the server will not honour (416, or a Content-Range for other bytes) would fail the
-    // same way on every try: the next try starts from nothing instead.
-    if (have > 0 && (status == 416 || sink.badRange) && ::ftruncate(fd, 0) != 0) {
-        // Left as it is: the next try truncates when it finds the size odd.
-    }
-    // An answer that ended normally but short, or ran past the manifest size, is not the file:
-    // its bytes go (a cut connection keeps them, for the next try to resume).
-    const bool endedShort = code == CURLE_OK && sink.decided && sink.offset < expected;
-    if (endedShort && sink.error.empty())
-        sink.error = "length mismatch: the answer ended after " + std::to_string(sink.offset - sink.start) +
-                     " bytes" + (sink.contentType.empty() ? "" : " of " + sink.contentType) + ", the manifest says " +
-                     std::to_string(expected) + "; nothing of the answer was kept";
-    if ((sink.discard || endedShort) && ::ftruncate(fd, static_cast<off_t>(sink.start)) == 0) sink.offset = sink.start;
-    Received received{sink.offset, {}};
-    if (!sink.error.empty()) received.error = url + ": " + sink.error;
-    else if (code != CURLE_OK) received.error = easy.Describe(code, url, settings);  // kept: the next try resumes
-    else if (!IsFileUrl(url) && status != 200 && status != 206) received.error = url + ": HTTP " + std::to_string(status);
-    return received;
-}
-
 // One syncfs for the file system that holds `folder`: "" when flushed, else the reason.
 std::string FlushFileSystem(const std::string& folder) {
     const Engine::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -325,10 +115,19 @@ DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<
     : package_(std::move(package)), manifest_(std::move(manifest)),
       generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
       syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()),
-      links_([this](LinkQueue::Item& item, const std::string& error) { Linked(item, error); }) {
+      links_([this](LinkQueue::Item& item, const std::string& error) { Linked(item, error); }),
+      largeFiles_(CountLarge(entries)), board_(largeFiles_) {
     settings_.downloadCancelled = &cancelled_;
     files_.reserve(entries.size());
     for (auto& entry : entries) files_.push_back({std::move(entry), {}});
+}
+
+bool DownloadJob::IsLarge(const ManifestEntry& entry) const {
+    return concurrency_ > 1 && entry.size >= PieceBoard::MinFileBytes;
+}
+
+int DownloadJob::CountLarge(const std::vector<ManifestEntry>& entries) const {
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [this](const auto& e) { return IsLarge(e); }));
 }
 
 DownloadJob::~DownloadJob() { Stop(); }
@@ -356,7 +155,8 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     // Unnamed files for small files, unless the batch of syncWrites commits by name after its
     // flush, or the system has none.
     if (!syncWrites_) unnamed_ = PartFile::UnnamedLinkWay(cache_->FilesDir());
-    const int threads = std::max(1, std::min<int>(concurrency_, static_cast<int>(files_.size())));
+    // Every worker it may have when a large file is among the files: the idle ones fetch its pieces.
+    const int threads = std::max(1, largeFiles_ > 0 ? concurrency_ : std::min<int>(concurrency_, static_cast<int>(files_.size())));
     threads_.reserve(static_cast<size_t>(threads));  // emplace_back below never reallocates
     running_ = threads;
     for (int i = 0; i < threads; ++i) {
@@ -471,8 +271,10 @@ void DownloadJob::WorkerDone() {
 
 void DownloadJob::Worker() {
     CommitBatch batch;
+    std::optional<CurlEasy> easy;
     try {
-        TakeFiles(batch);
+        easy.emplace();
+        TakeFiles(*easy, batch);
     } catch (const std::exception& e) {
         NoteWorkerStopped(std::string("a download worker stopped: ") + e.what());
     }
@@ -482,15 +284,27 @@ void DownloadJob::Worker() {
     } catch (const std::exception& e) {
         NoteWorkerStopped(std::string("a download worker stopped: ") + e.what());
     }
+    try {
+        // The list is empty: pieces of the large files other workers are still writing.
+        if (easy) board_.Help(*easy, settings_);
+    } catch (const std::exception&) {
+        // Out of memory for a piece: its writer fetches it itself.
+    }
     WorkerDone();
 }
 
-void DownloadJob::TakeFiles(CommitBatch& batch) {
-    CurlEasy easy;
+void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
     while (!settings_.Cancelled()) {
         const size_t index = next_.fetch_add(1);
         if (index >= files_.size()) break;
         const DownloadFile& file = files_[index];
+        // Helpers wait for pieces while a large file is not done: it is done on every way out.
+        struct LargeDone {
+            PieceBoard* board;
+            ~LargeDone() {
+                if (board) board->FileDone();
+            }
+        } largeDone{IsLarge(file.entry) ? &board_ : nullptr};
         TryResult result;
         try {
             result = Fetch(easy, file, batch);
@@ -556,7 +370,11 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
         return {Outcome::Failed, problem};
     }
     Received received{resumed.bytes, {}};
-    if (rest > 0) received = TransferRest(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
+    if (IsLarge(file.entry) && rest >= PieceBoard::MinFileBytes && !IsFileUrl(url))
+        received = board_.Write(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
+    else if (rest > 0)
+        received = TransferToFile(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, Ask::Rest,
+                                  file.entry.size, hasher, credit);
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
     TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch);

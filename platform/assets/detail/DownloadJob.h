@@ -7,7 +7,8 @@
 // One try of one address is four steps, each returning what happened: open the part file (small
 // files: an unnamed one; else "<key>.part", locked: one writer per file, across downloaders and
 // processes), resume what an earlier try left, transfer the rest, verify and commit (or queue for
-// a batch flush with syncWrites). See PartFile for the two kinds.
+// a batch flush with syncWrites). See PartFile for the two kinds. A large file is fetched in pieces
+// over several connections once workers run out of files of their own (PieceBoard).
 //
 // Hand-off to the main thread: workers only touch atomics, the cache index (locked) and their
 // own files; every notification is a closure posted with Engine::MainThread::Post that holds a
@@ -26,6 +27,7 @@
 #include "platform/assets/detail/PackageState.h"
 #include "platform/assets/detail/LinkQueue.h"
 #include "platform/assets/detail/PartFile.h"
+#include "platform/assets/detail/PieceBoard.h"
 
 namespace Assets {
 class ResourceDownloader;
@@ -83,7 +85,10 @@ private:
     uint64_t BytesStillNeeded() const;
     void Worker();
     // Takes files from the shared list until it is empty or the job is cancelled.
-    void TakeFiles(CommitBatch& batch);
+    void TakeFiles(CurlEasy& easy, CommitBatch& batch);
+    // A file that may be written in pieces (PieceBoard), with several workers to fetch them.
+    bool IsLarge(const ManifestEntry& entry) const;
+    int CountLarge(const std::vector<ManifestEntry>& entries) const;
     // Every try of every address of `file`, until one succeeds or the retries are spent.
     TryResult Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
     TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch);
@@ -119,6 +124,8 @@ private:
     // before the threads.
     PartFile::LinkWay unnamed_ = PartFile::LinkWay::None;
     LinkQueue links_;
+    const int largeFiles_;  // files IsLarge holds true for
+    PieceBoard board_;
 
     std::atomic<bool> cancelled_{false};  // Stop: seen by every transfer through settings_
     std::atomic<size_t> next_{0};         // the next file a worker takes

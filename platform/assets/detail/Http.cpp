@@ -51,9 +51,6 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
-
-
 }  // namespace
 
 void EnsureCurl() {

@@ -18,6 +18,9 @@ namespace Assets::detail {
 // cannot start.
 void EnsureCurl();
 
+// A file:// address: answers without a status line, and without ranges.
+inline bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
+
 struct TransferSettings {
     int connectTimeoutSeconds = 15;
     // The speed floor: a transfer slower than speedFloorBytesPerSecond for speedFloorSeconds fails
