@@ -141,6 +141,18 @@ uint64_t PeakResidentBytes() {
     return 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The body limit: an answer that announces more is refused before its body arrives, one without
 // a length (endless) as soon as it passes the limit, so memory stays bounded either way.
 TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
@@ -171,8 +183,10 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
         EXPECT_TRUE(request->Bytes().empty()) << c.label << ": nothing of a refused body is handed out";
         EXPECT_FALSE(request->IsTimeout()) << c.label;
     }
-    // The default limit held the endless body to 64 MiB (plus the vector's growth).
-    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{200} << 20);
+    // The default limit held the endless body to 64 MiB (plus the vector's growth). Under
+    // AddressSanitizer freed buffers stay quarantined and every byte has shadow memory, so the
+    // bound is wider there; an unbounded body would still pass it many times over.
+    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{kSanitized ? 640 : 200} << 20);
 }
 
 // The one option set that web requests and the package downloads both start from: a chain of
