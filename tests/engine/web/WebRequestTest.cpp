@@ -141,10 +141,12 @@ uint64_t PeakResidentBytes() {
     return 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer runtimes keep freed memory in quarantine and add shadow memory, so memory bounds are
+// wider under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -183,9 +185,8 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
         EXPECT_TRUE(request->Bytes().empty()) << c.label << ": nothing of a refused body is handed out";
         EXPECT_FALSE(request->IsTimeout()) << c.label;
     }
-    // The default limit held the endless body to 64 MiB (plus the vector's growth). Under
-    // AddressSanitizer freed buffers stay quarantined and every byte has shadow memory, so the
-    // bound is wider there; an unbounded body would still pass it many times over.
+    // The default limit held the endless body to 64 MiB (plus the vector's growth); the wider
+    // bound under a sanitizer is still passed many times over by an unbounded body.
     EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{kSanitized ? 640 : 200} << 20);
 }
 
