@@ -10,11 +10,13 @@
 // assembled beside the others under a temporary name and renamed into place; the version file
 // "<package>.version" is rewritten last and atomically, so a client never sees a version whose
 // folder is incomplete. Unchanged files are hard-linked from an earlier version when possible.
-// An existing version is never overwritten. Errors are std::runtime_error naming the path.
+// An existing version is never overwritten. The private key is checked before anything is
+// written. Errors are std::runtime_error naming the path.
 
 #include <cstdint>
 #include <string>
 
+#include "apps/gameres/WorkProgress.h"
 #include "platform/assets/PackageManifest.h"
 
 namespace GameRes {
@@ -26,6 +28,7 @@ struct BuildOptions {
     std::string privateKeyPath;
     std::string packageName = "GameRes";
     std::string addressPrefix = "Assets/GameRes/";
+    WorkProgress workProgress;  // "packaging files", after each file
 };
 
 struct BuildResult {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <regex>
 #include <thread>
 
@@ -215,6 +216,32 @@ TEST_F(PublishTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(result.exitCode, 2) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+// Each step of a large publish reports its tenths on standard error (the uploads finish out of
+// order, so a late count may stand for its tenth); standard output keeps the step lines and the
+// summary last.
+TEST_F(PublishTest, ALargePublishShowsItsProgressOnStandardError) {
+    Build("v1", RandomFiles("art/", 120, 64, 5));
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string step : {"checking files ", "sending files ", "reading back files "}) {
+        SCOPED_TRACE(step);
+        std::vector<int> counts;
+        std::istringstream err(result.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.starts_with("gameres publish: " + step)) counts.push_back(std::stoi(line.substr(17 + step.size())));
+        EXPECT_GE(counts.size(), 5u) << result.err;
+        EXPECT_LE(counts.size(), 10u) << result.err;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << result.err;
+        EXPECT_NE(result.err.find("gameres publish: " + step + "120/120 (100%)\n"), std::string::npos) << result.err;
+    }
+    std::vector<std::string> out;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    ASSERT_EQ(out.size(), 4u) << result.out;
+    EXPECT_TRUE(out[0].starts_with("publishing GameRes version v1 (120 files) to ")) << out[0];
+    EXPECT_TRUE(out[3].starts_with("published GameRes version v1: 120 files uploaded")) << out[3];
 }
 
 TEST_F(PublishTest, CredentialsMayComeInTheAddress) {
