@@ -9,8 +9,10 @@
 #include <chrono>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/assets/Sha256.h"
@@ -20,7 +22,27 @@
 namespace CdnTest {
 namespace {
 
+
+
 namespace fs = std::filesystem;
+
+// Empties `folder`. After a killed publish the origin may still be finishing an upload it had
+// received (nginx writes the body, then renames it into place), so a file can appear while the
+// folder is being emptied: retry for a while instead of failing on "directory not empty".
+void ClearFolder(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(folder, error)) {
+            std::error_code ignored;
+            fs::remove_all(item.path(), ignored);
+        }
+        if (!error && fs::is_empty(folder, error) && !error) return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("could not empty " + folder.string() + ": " + error.message());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 // One origin (and one edge) for the whole file; every test starts from an empty origin root.
 class PublishTest : public GameResTest::GameResFixture {
@@ -40,7 +62,7 @@ protected:
 
     // An empty origin root, and the publishing account in the environment.
     void ResetOrigin() {
-        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        ClearFolder(Stack().Root());
         ::setenv("TARMAC_PUBLISH_USER", "publisher", 1);
         ::setenv("TARMAC_PUBLISH_PASSWORD", Stack().Password().c_str(), 1);
     }
@@ -283,7 +305,7 @@ TEST_F(PublishTest, KilledAtRandomPointsNeverAnnouncesAVersionWhoseFilesAreNotAl
     const fs::path snapshot = temp / "origin-v1";
     fs::copy(Stack().Root(), snapshot, fs::copy_options::recursive);
     const auto restore = [&] {
-        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        ClearFolder(Stack().Root());
         fs::copy(snapshot, Stack().Root(), fs::copy_options::recursive);
     };
     Build("v2", RandomFiles("art/", 40, 128 * 1024, 2));
