@@ -44,16 +44,17 @@ Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
     ResourceUpdateFlow::Reset();
     // The stages end normally whatever their outcome; an error escaping one would otherwise end
     // this routine without settling and leave the boot waiting for ever.
+    // Errors of any type: a stage runs game code (the resource hooks).
     try {
         co_await KestrelLauncher::InitializeRoutine();
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(e));
+    } catch (...) {
+        Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(std::current_exception()));
     }
     if (KestrelLauncher::IsReady()) {
         try {
             co_await ResourceUpdateFlow::RunRoutine();
-        } catch (const std::exception& e) {
-            Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(e));
+        } catch (...) {
+            Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(std::current_exception()));
         }
     }
     if (generation != BootstrapperState().generation) co_return;
