@@ -8,13 +8,14 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/World.h"
 #include "tests/boot/BootScreenFixture.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
 using BootTest::BootScreen;
 using Game::AOT::GameEntry;
 
-class GameEntryRetirementTest : public BootTest::BootTestBase {
+class GameEntryRetirementTest : public TestSupport::EngineTest {
 protected:
     // Routines of the whole world: the boot component's retirement is the only one started here.
     static size_t Running() { return Engine::WorldAccess::RunningRoutineCount(); }
