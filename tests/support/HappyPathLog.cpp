@@ -26,9 +26,12 @@ bool Expected(const std::string& line, const std::vector<std::regex>& expected) 
 }
 
 std::vector<std::string> Unexpected(const std::vector<std::string>& lines, const std::vector<std::string>& alsoExpected) {
+    // ECMAScript rather than std::regex::extended: the standard library's POSIX flavour refuses
+    // escapes such as "\[" that grep -E (the demo's check) accepts; for what the list uses (text,
+    // escaped punctuation, ^ $ . * + ? | () [] {}) the two read the same.
     std::vector<std::regex> expected;
-    for (const auto& text : ListedWarnings()) expected.emplace_back(text, std::regex::extended);
-    for (const auto& text : alsoExpected) expected.emplace_back(text, std::regex::extended);
+    for (const auto& text : ListedWarnings()) expected.emplace_back(text);
+    for (const auto& text : alsoExpected) expected.emplace_back(text);
     std::vector<std::string> unexpected;
     for (const auto& line : lines) {
         if (line.starts_with("error ") || (line.starts_with("warning ") && !Expected(line, expected)))

@@ -1,8 +1,9 @@
 #pragma once
 // TestSupport::UnexpectedOnHappyPath: the lines a happy-path boot must not log. A happy path logs
 // no error and no warning other than the few that scripts/demo-expected-warnings lists (one
-// extended regular expression a line, searched for in the whole line, "warning " included): the
-// same list scripts/test holds the demo's log to.
+// regular expression a line, searched for in the whole line, "warning " included): the same list
+// scripts/test holds the demo's log to with grep -E. Write the expressions in what grep -E and
+// ECMAScript read alike: text, escaped punctuation ("\["), ^ $ . * + ? | () [] {}.
 //
 //   EXPECT_EQ(TestSupport::UnexpectedOnHappyPath(log->Entries()), std::vector<std::string>{});
 //

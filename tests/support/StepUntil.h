@@ -21,8 +21,7 @@
 
 namespace TestSupport {
 
-// Steps frames until `done` answers true or `seconds` of real time have passed. Returns done()'s
-// last answer: false means the time ran out.
+// Steps frames until `done` answers true (true) or `seconds` of real time have passed (false).
 bool StepUntil(const std::function<bool()>& done, double seconds = 30);
 
 }  // namespace TestSupport

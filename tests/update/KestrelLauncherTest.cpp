@@ -6,6 +6,7 @@
 
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/FrameLoop.h"
+#include "tests/support/StepUntil.h"
 #include "tests/update/PackageFixture.h"
 #include "update/KestrelLauncher.h"
 
@@ -243,11 +244,10 @@ TEST_F(KestrelLauncherTest, TwoRunsStartedInTheSameFrame) {
     auto first = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
     auto second = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
     bool secondEndedFirst = false;
-    ASSERT_TRUE(Engine::FrameLoop::StepUntil([&] {
+    ASSERT_TRUE(TestSupport::StepUntil([&] {
         if (!second.IsRunning() && first.IsRunning()) secondEndedFirst = true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         return !first.IsRunning() && !second.IsRunning();
-    }, 20000));
+    }, 60));
     EXPECT_FALSE(secondEndedFirst);
     EXPECT_TRUE(KestrelLauncher::IsReady());
     EXPECT_EQ(log->Count("[BootTiming] 1/6"), 1u);
