@@ -42,9 +42,9 @@ void ResourceSystemBootstrapper::Start() { StartRoutine(StartupRoutine()); }
 Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
     const uint64_t generation = BootstrapperState().generation;
     ResourceUpdateFlow::Reset();
-    // The stages end normally whatever their outcome; an error escaping one would otherwise end
-    // this routine without settling and leave the boot waiting for ever.
-    // Errors of any type: a stage runs game code (the resource hooks).
+    // The stages end normally whatever their outcome; an error escaping one, of any type (they
+    // run game code: the resource hooks), would otherwise end this routine without settling and
+    // leave the boot waiting for ever.
     try {
         co_await KestrelLauncher::InitializeRoutine();
     } catch (...) {

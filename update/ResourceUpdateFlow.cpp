@@ -33,7 +33,6 @@ FlowState& UpdateFlowState() {
 
 std::string ElapsedMs(const Engine::Stopwatch& watch) { return std::to_string(watch.ElapsedMilliseconds()); }
 
-
 }  // namespace
 
 bool ResourceUpdateFlow::WasSkipped() { return UpdateFlowState().wasSkipped; }
