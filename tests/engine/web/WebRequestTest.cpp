@@ -26,6 +26,7 @@
 namespace {
 
 using Engine::WebRequest;
+using TestSupport::StepUntil;
 using WebTest::LoopbackServer;
 
 class WebRequestTest : public WebTest::WebFixture {};
