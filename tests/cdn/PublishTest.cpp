@@ -22,8 +22,6 @@
 namespace CdnTest {
 namespace {
 
-
-
 namespace fs = std::filesystem;
 
 // Empties `folder`. After a killed publish the origin may still be finishing an upload it had
