@@ -1,5 +1,6 @@
 #include "platform/assets/VersionRecord.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/assets/ManifestSignature.h"
@@ -101,6 +102,10 @@ std::string VersionRecord::FormatUtc(int64_t seconds) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
+}
+
+int64_t VersionRecord::UtcNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace Assets

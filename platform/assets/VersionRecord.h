@@ -63,6 +63,8 @@ struct VersionRecord {
     static std::string FileName(std::string_view packageName);
     // "2024-06-15T00:00:00Z" for UTC seconds from 0 to MaxTime.
     static std::string FormatUtc(int64_t seconds);
+    // The system clock as UTC seconds since 1970 (what expiries are compared with).
+    static int64_t UtcNow();
 
     // Every member but the signature within its limits; throws TrustError naming `source`.
     void Validate(std::string_view source) const;

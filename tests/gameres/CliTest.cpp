@@ -83,28 +83,31 @@ TEST_F(CliTest, KeygenBuildVerifyAndInstall) {
     auto v3 = Tool({"build", art, "--out", out, "--version", "v3", "--key", keys + "/gameres.key"});
     EXPECT_THAT(v3.out, HasSubstr("shared with earlier versions"));
     EXPECT_GT(fs::hard_link_count(temp / "out/v3" / bin), 1u);
-    AssetsTest::WriteText(temp / "out/GameRes.version", "v1\n");
 
     auto verify = Tool({"verify", out, "--pub", keys + "/gameres.pub"});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_THAT(verify.out, HasSubstr("version v3")) << "the current version is the signed record's";
     auto wrongKey = Tool({"verify", out, "--pub", publicKeyFile});
     EXPECT_EQ(wrongKey.exitCode, 1);
-    EXPECT_THAT(wrongKey.err, HasSubstr("signature check failed"));
+    EXPECT_THAT(wrongKey.err, HasSubstr("which this app does not trust"));
+    auto wrongKeyForV1 = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v1"});
+    EXPECT_EQ(wrongKeyForV1.exitCode, 1);
+    EXPECT_THAT(wrongKeyForV1.err, HasSubstr("signature check failed"));
 
     // A damaged file is named; install refuses it and leaves the built-in package alone.
     const std::string sa = (temp / "sa").string();
-    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub"}).exitCode, 0);
+    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"}).exitCode, 0);
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes/GameRes.version"), "v1\n");
-    EXPECT_TRUE(fs::exists(temp / "sa/GameRes/GameRes.pub"));
+    EXPECT_TRUE(fs::exists(temp / "sa/GameRes/GameRes.trust")) << "the app ships a trust root";
     std::string file;
     for (const auto& e : fs::directory_iterator(temp / "out/v1"))
         if (e.path().extension() == ".bin") file = e.path().string();
     AssetsTest::WriteText(file, "bbbb");
-    auto damaged = Tool({"verify", out, "--pub", keys + "/gameres.pub"});
+    auto damaged = Tool({"verify", out, "--pub", keys + "/gameres.pub", "--version", "v1"});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_THAT(damaged.err, HasSubstr(fs::path(file).filename().string()));
     EXPECT_THAT(damaged.err, HasSubstr("SHA-256"));
-    auto refused = Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub"});
+    auto refused = Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("refusing to install"));
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes" / "v1" / fs::path(file).filename()), "aaaa");

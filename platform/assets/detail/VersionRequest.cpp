@@ -66,10 +66,6 @@ void CheckSequence(const VersionRecord& record, const std::optional<FreshnessSta
         refuse(builtin.manifest->Sequence(), *builtin.version, "the built-in package's sequence");
 }
 
-int64_t UtcNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 std::mutex& FreshnessWrites() {
     static std::mutex mutex;
     return mutex;
@@ -109,7 +105,7 @@ std::shared_ptr<const VerifiedRecord> RequestVersion(const VersionRequest& reque
     auto chain = ChainFor(request, record, accepted.state ? accepted.state->chain : none, started, chainSource);
     auto keys = std::make_shared<const TrustedKeys>(TrustedKeys::Follow(root, chain, chainSource));
     record.Verify(*keys, fetched.url);
-    record.CheckNotExpired(UtcNow(), fetched.url);
+    record.CheckNotExpired(VersionRecord::UtcNow(), fetched.url);
     CheckSequence(record, accepted.state, *request.builtin, fetched.url);
     return std::make_shared<const VerifiedRecord>(VerifiedRecord{std::move(record), std::move(chain), std::move(keys), fetched.url});
 }
