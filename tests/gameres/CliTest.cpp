@@ -1,10 +1,15 @@
-// The gameres command line: usage errors, keygen, build, verify, install and serve.
+// The gameres command line: usage errors, keygen, trust, build, verify, install, serve, and the
+// record commands refresh, rollback, rotate, status and prune.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "platform/assets/TrustRoot.h"
 #include "tests/gameres/GameResFixture.h"
 
 using namespace GameResTest;
@@ -38,6 +43,11 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAMessage) {
         {"serve without a port", {"serve", dir}, "--port"},
         {"verify without a key", {"verify", dir}, "--pub"},
         {"fail share above one", {"serve", dir, "--port", "0", "--fail-share", "2"}, "2"},
+        {"prune keeping nothing", {"prune", dir, "--keep", "0"}, "--keep"},
+        {"refresh without a key", {"refresh", dir}, "--key"},
+        {"rollback without a target", {"rollback", dir, "--key", keyFile}, "--to"},
+        {"rotate without the new key", {"rotate", dir, "--from", keyFile}, "--to"},
+        {"trust without a key", {"trust", "--out", dir + "/x.trust"}, "--pub"},
     };
     for (const auto& c : cases) {
         auto result = Tool(c.args);
@@ -134,4 +144,69 @@ TEST_F(CliTest, ServePrintsItsPortFirstAndServesRanges) {
     EXPECT_EQ(HttpGet(faultyBase + "/v7/data.bin"), "") << "answered with 500";
     faulty.Signal(SIGTERM);
     EXPECT_EQ(faulty.Wait(), 0);
+}
+
+TEST_F(CliTest, RecordCommandsRefreshRollBackRotateShowAndPrune) {
+    const std::string a = (temp / "key-a").string(), b = (temp / "key-b").string();
+    ASSERT_EQ(Tool({"keygen", "--out", a}).exitCode, 0);
+    auto keygenB = Tool({"keygen", "--out", b});
+    ASSERT_EQ(keygenB.exitCode, 0);
+    EXPECT_THAT(keygenB.out, testing::MatchesRegex(".*\\(key [0-9a-f]{64}\\)\n"));
+    const std::string trust = (temp / "app/GameRes.trust").string();
+    auto trusted = Tool({"trust", "--pub", a + "/gameres.pub", "--pub", b + "/gameres.pub", "--out", trust});
+    ASSERT_EQ(trusted.exitCode, 0) << trusted.err;
+    EXPECT_EQ(Assets::TrustRoot::Parse(AssetsTest::ReadText(trust), trust).Keys().size(), 2u);
+
+    const std::string out = (temp / "out").string();
+    AssetsTest::WriteText(temp / "art1/a.txt", "one");
+    AssetsTest::WriteText(temp / "art2/a.txt", "two");
+    ASSERT_EQ(Tool({"build", (temp / "art1").string(), "--out", out, "--version", "v1", "--key", a + "/gameres.key",
+                    "--expires", "14d", "--trust", trust}).exitCode, 0);
+    ASSERT_EQ(Tool({"build", (temp / "art2").string(), "--out", out, "--version", "v2", "--key", a + "/gameres.key"}).exitCode, 0);
+    auto badExpiry = Tool({"refresh", out, "--key", a + "/gameres.key", "--expires", "2w"});
+    EXPECT_EQ(badExpiry.exitCode, 1);
+    EXPECT_THAT(badExpiry.err, HasSubstr("expected a number of days or hours"));
+
+    auto status = Tool({"status", out});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_THAT(status.out, HasSubstr("current version: v2 (sequence 2)"));
+    EXPECT_THAT(status.out, testing::ContainsRegex("expires: .*\\(in 1[34] days\\)")) << "the build kept v1's validity period";
+    EXPECT_THAT(status.out, HasSubstr("  v1  sequence 1, 1 assets, 3 bytes"));
+    EXPECT_THAT(status.out, HasSubstr("* v2  sequence 2"));
+
+    auto refresh = Tool({"refresh", out, "--key", a + "/gameres.key", "--no-expiry"});
+    EXPECT_THAT(refresh.out, HasSubstr("refreshed GameRes version v2: sequence 3\n"));
+    auto rollback = Tool({"rollback", out, "--to", "v1", "--key", a + "/gameres.key"});
+    EXPECT_THAT(rollback.out, HasSubstr("rolled GameRes back to version v1: sequence 4"));
+    EXPECT_EQ(AssetsTest::ReadText(temp / "out/GameRes.version"), "v1\n") << "older clients follow the rollback too";
+    auto again = Tool({"rollback", out, "--to", "v1", "--key", a + "/gameres.key"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.err, HasSubstr("already the current version"));
+
+    auto rotate = Tool({"rotate", out, "--from", a + "/gameres.key", "--to", b + "/gameres.key", "--trust", trust});
+    ASSERT_EQ(rotate.exitCode, 0) << rotate.err;
+    EXPECT_THAT(rotate.out, HasSubstr("(rotation 1); version v1 re-signed: sequence 5"));
+    auto verify = Tool({"verify", out, "--trust", a + "/gameres.pub"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err << "an app of key A follows the rotation";
+    EXPECT_THAT(verify.out, HasSubstr("sequence 5, signed by"));
+    EXPECT_THAT(Tool({"status", out}).out, HasSubstr("key rotations: 1 (signing key"));
+    auto oldKey = Tool({"refresh", out, "--key", a + "/gameres.key"});
+    EXPECT_EQ(oldKey.exitCode, 1);
+    EXPECT_THAT(oldKey.err, HasSubstr("the last key of its rotations"));
+
+    // One publishing command at a time on a folder.
+    {
+        const int fd = ::open((temp / "out/.gameres.lock").c_str(), O_RDWR);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        auto locked = Tool({"refresh", out, "--key", b + "/gameres.key"});
+        EXPECT_EQ(locked.exitCode, 1);
+        EXPECT_THAT(locked.err, HasSubstr("another gameres command is publishing to this folder"));
+        ::close(fd);
+    }
+
+    auto prune = Tool({"prune", out, "--keep", "1"});
+    ASSERT_EQ(prune.exitCode, 0) << prune.err;
+    EXPECT_THAT(prune.out, HasSubstr("kept v1; removed 1 versions v2"));
+    EXPECT_FALSE(fs::exists(temp / "out/v2"));
+    EXPECT_EQ(Tool({"verify", out, "--trust", trust}).exitCode, 0);
 }
