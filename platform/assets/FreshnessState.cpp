@@ -4,29 +4,20 @@
 #include "platform/assets/VersionRecord.h"
 #include "platform/assets/detail/TrustJson.h"
 #include "platform/engine/Files.h"
-#include "platform/text/JsonDocument.h"
 
 namespace Assets {
 
 FreshnessState FreshnessState::Parse(std::string_view bytes, std::string_view source) {
     const std::string src(source);
-    if (bytes.size() > MaxFileBytes) throw TrustError(src + ": larger than " + std::to_string(MaxFileBytes) + " bytes");
     FreshnessState state;
     std::vector<RotationStep> steps;
-    try {
-        auto doc = Text::JsonDocument::Parse(bytes, false);
-        auto object = doc.Object();
-        detail::RequireFormat(object, FormatVersion, src);
+    detail::ReadObject(bytes, MaxFileBytes, FormatVersion, src, [&](simdjson::dom::object object) {
         state.package = detail::RequireName(object, "package", src);
         state.sequence = *detail::ReadInteger(object, "sequence", 1, VersionRecord::MaxSequence, false, src);
         state.version = detail::RequireName(object, "version", src);
         state.signer = detail::RequireHex(object, "signer", 64, src);
         steps = detail::ReadRotationSteps(object, src);
-    } catch (const TrustError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TrustError(src + ": " + e.what());
-    }
+    });
     state.chain = RotationChain(state.package, std::move(steps), source);
     return state;
 }

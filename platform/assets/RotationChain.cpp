@@ -7,7 +7,6 @@
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/TrustJson.h"
 #include "platform/text/Hex.h"
-#include "platform/text/JsonDocument.h"
 
 namespace Assets {
 
@@ -40,19 +39,11 @@ void RotationChain::Validate(std::string_view source) const {
 
 RotationChain RotationChain::Parse(std::string_view bytes, std::string_view source) {
     const std::string src(source);
-    if (bytes.size() > MaxFileBytes) throw TrustError(src + ": larger than " + std::to_string(MaxFileBytes) + " bytes");
     RotationChain chain;
-    try {
-        auto doc = Text::JsonDocument::Parse(bytes, false);
-        auto object = doc.Object();
-        detail::RequireFormat(object, FormatVersion, src);
+    detail::ReadObject(bytes, MaxFileBytes, FormatVersion, src, [&](simdjson::dom::object object) {
         chain.packageName_ = detail::RequireName(object, "package", src);
         chain.steps_ = detail::ReadRotationSteps(object, src);
-    } catch (const TrustError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TrustError(src + ": " + e.what());
-    }
+    });
     chain.Validate(source);
     return chain;
 }

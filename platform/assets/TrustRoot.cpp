@@ -6,7 +6,6 @@
 #include "platform/assets/TrustError.h"
 #include "platform/assets/detail/TrustJson.h"
 #include "platform/text/Hex.h"
-#include "platform/text/JsonDocument.h"
 
 namespace Assets {
 
@@ -26,27 +25,19 @@ void TrustRoot::Validate(std::string_view source) const {
 
 TrustRoot TrustRoot::Parse(std::string_view bytes, std::string_view source) {
     const std::string src(source);
-    if (bytes.size() > MaxFileBytes) throw TrustError(src + ": larger than " + std::to_string(MaxFileBytes) + " bytes");
     TrustRoot root;
-    try {
-        auto doc = Text::JsonDocument::Parse(bytes, false);
-        auto object = doc.Object();
-        detail::RequireFormat(object, FormatVersion, src);
+    detail::ReadObject(bytes, MaxFileBytes, FormatVersion, src, [&](simdjson::dom::object object) {
         simdjson::dom::array keys;
         if (object["keys"].get_array().get(keys) != simdjson::SUCCESS)
             throw TrustError(src + ": \"keys\" must be an array of public keys");
         for (auto item : keys) {
             std::string_view key;
-            if (item.get_string().get(key) != simdjson::SUCCESS || root.keys_.size() >= MaxKeys + 1)
+            if (item.get_string().get(key) != simdjson::SUCCESS || root.keys_.size() > MaxKeys)
                 throw TrustError(src + ": \"keys\" must be an array of at most " + std::to_string(MaxKeys) +
                                  " public keys (64 hex digits each)");
             root.keys_.emplace_back(key);
         }
-    } catch (const TrustError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TrustError(src + ": " + e.what());
-    }
+    });
     root.Validate(source);
     return root;
 }

@@ -9,7 +9,6 @@
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/TrustJson.h"
 #include "platform/text/Hex.h"
-#include "platform/text/JsonDocument.h"
 
 namespace Assets {
 
@@ -34,12 +33,8 @@ void VersionRecord::Validate(std::string_view source) const {
 
 VersionRecord VersionRecord::Parse(std::string_view bytes, std::string_view source) {
     const std::string src(source);
-    if (bytes.size() > MaxFileBytes) throw TrustError(src + ": larger than " + std::to_string(MaxFileBytes) + " bytes");
     VersionRecord record;
-    try {
-        auto doc = Text::JsonDocument::Parse(bytes, false);
-        auto object = doc.Object();
-        detail::RequireFormat(object, FormatVersion, src);
+    detail::ReadObject(bytes, MaxFileBytes, FormatVersion, src, [&](simdjson::dom::object object) {
         record.package = detail::RequireName(object, "package", src);
         record.version = detail::RequireName(object, "version", src);
         record.sequence = *detail::ReadInteger(object, "sequence", 1, MaxSequence, false, src);
@@ -50,11 +45,7 @@ VersionRecord VersionRecord::Parse(std::string_view bytes, std::string_view sour
         record.rotations = *detail::ReadInteger(object, "rotations", 0, RotationChain::MaxSteps, false, src);
         record.signer = detail::RequireHex(object, "signer", 64, src);
         record.signature = detail::RequireHex(object, "signature", 128, src);
-    } catch (const TrustError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TrustError(src + ": " + e.what());
-    }
+    });
     record.Validate(source);
     return record;
 }

@@ -4,8 +4,24 @@
 #include "platform/assets/TrustError.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/text/Hex.h"
+#include "platform/text/JsonDocument.h"
 
 namespace Assets::detail {
+
+void ReadObject(std::string_view bytes, uint64_t maxBytes, int64_t format, const std::string& source,
+                const std::function<void(simdjson::dom::object)>& read) {
+    if (bytes.size() > maxBytes) throw TrustError(source + ": larger than " + std::to_string(maxBytes) + " bytes");
+    try {
+        auto doc = Text::JsonDocument::Parse(bytes, false);
+        auto object = doc.Object();
+        RequireFormat(object, format, source);
+        read(object);
+    } catch (const TrustError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TrustError(source + ": " + e.what());
+    }
+}
 
 std::string Printable(std::string_view text, size_t limit) {
     std::string out;

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@
 #include "platform/assets/RotationChain.h"
 
 namespace Assets::detail {
+
+// Reads `bytes` as one JSON object of the given "format", at most `maxBytes` long, and hands it to
+// `read`; the size, the syntax, the format and whatever `read` throws all end as TrustError
+// "<source>: <reason>".
+void ReadObject(std::string_view bytes, uint64_t maxBytes, int64_t format, const std::string& source,
+                const std::function<void(simdjson::dom::object)>& read);
 
 // A short printable excerpt of untrusted text for an error message.
 std::string Printable(std::string_view text, size_t limit = 80);
