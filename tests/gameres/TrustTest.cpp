@@ -307,6 +307,18 @@ TEST_F(TrustTest, AppsFollowRotationsAndRefuseTheRetiredKey) {
     EXPECT_EQ(Assets::FreshnessState::Read(FreshnessPath(), "GameRes")->sequence,
               Assets::FreshnessState::Parse(stateAfterC, "s").sequence);
 
+    // The rotation file only grows: a build after it went missing is refused.
+    const std::string chainText = AssetsTest::ReadText(cdn / "GameRes.rotation.json");
+    fs::remove(cdn / "GameRes.rotation.json");
+    try {
+        BuildWith("v5", V1, keyC);
+        ADD_FAILURE() << "built without the rotation file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("the current record counts 2 key rotations"));
+    }
+    EXPECT_FALSE(fs::exists(cdn / "v5"));
+    AssetsTest::WriteText(cdn / "GameRes.rotation.json", chainText);
+
     // The tool refuses to bring a retired key back.
     EXPECT_THROW(Rotate(keyC, keyA),
                  std::runtime_error);

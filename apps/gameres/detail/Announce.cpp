@@ -30,6 +30,12 @@ Assets::VersionRecord SignRecord(const CdnFolder& folder, const Announcement& an
 
 Assets::VersionRecord Announce(const CdnFolder& folder, const Announcement& announcement) {
     const std::string& package = folder.PackageName();
+    // Apps that followed more rotations than the file now holds would be fine; a fresh install
+    // would not reach the signer. So the file only ever grows.
+    if (const auto current = folder.Record(); current && current->rotations > announcement.chain.Size())
+        throw std::runtime_error("refusing to publish: the current record counts " + std::to_string(current->rotations) +
+                                 " key rotations, but " + folder.PathOf(Assets::RotationChain::FileName(package)) +
+                                 " holds " + std::to_string(announcement.chain.Size()) + " (restore it)");
     const Assets::VersionRecord record = SignRecord(folder, announcement);
 
     // The check a client makes, before anything of the current version changes.
