@@ -127,7 +127,11 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
     const detail::PublishLock lock(options.cdnDir);
     const detail::CdnFolder folder(options.cdnDir, options.packageName);
     const fs::path finalDir = fs::path(options.cdnDir) / options.version;
-    if (fs::exists(finalDir)) throw std::runtime_error(finalDir.string() + ": version " + options.version + " already exists");
+    if (fs::exists(finalDir))
+        throw std::runtime_error(finalDir.string() + ": version " + options.version + " already exists" +
+                                 (folder.CurrentVersion() == options.version
+                                      ? std::string()
+                                      : " (not current: an interrupted build leaves one, gameres prune removes it)"));
     folder.RequireSigner(key);
     const auto current = folder.Record();
     const int64_t now = Assets::VersionRecord::UtcNow();

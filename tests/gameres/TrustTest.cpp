@@ -407,3 +407,20 @@ TEST_F(TrustTest, PublishingRefusesWhatWouldBreakPlayersAndTheCurrentVersionStil
     EXPECT_EQ(GameRes::PackageBuilder::Build(empty).manifest.Entries().size(), 0u);
     EXPECT_EQ(VerifyCurrent(publicKeyFile).version, "v2");
 }
+
+TEST_F(TrustTest, AFolderFromBeforeRecordsIsSignedByOneRefresh) {
+    Build("v1", V1);
+    fs::remove(cdn / "GameRes.record.json");  // as the tool left folders before version records
+    const auto before = Start();
+    EXPECT_EQ(before.stage, "version");
+    EXPECT_THAT(before.error, HasSubstr("cannot download GameRes.record.json")) << "the plain version file is not acted on";
+
+    EXPECT_THROW(GameRes::RecordSigner::Refresh(RecordWith(NewKey("other"))), std::runtime_error)
+        << "only the key the current manifest is signed by";
+    const auto record = GameRes::RecordSigner::Refresh(RecordWith(keyFile));
+    EXPECT_EQ(record.version, "v1");
+    EXPECT_EQ(record.sequence, 2u) << "above the manifest's build sequence";
+    const auto boot = Start();
+    ASSERT_TRUE(boot.Ready()) << boot.error;
+    EXPECT_EQ(Logo(), "logo v1");
+}
