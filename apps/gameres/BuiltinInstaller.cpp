@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/detail/SigningKey.h"
 #include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/TrustRoot.h"
 #include "platform/assets/VersionFile.h"
 
 namespace GameRes {
@@ -14,7 +16,7 @@ namespace GameRes {
 namespace fs = std::filesystem;
 
 std::string BuiltinInstaller::Install(const InstallOptions& options) {
-    auto report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, options.version});
+    auto report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, options.version, {}});
     if (!report.Ok()) throw std::runtime_error("refusing to install: " + report.problems.front());
 
     const fs::path target = fs::path(options.streamingAssetsDir) / options.packageName;
@@ -24,7 +26,8 @@ std::string BuiltinInstaller::Install(const InstallOptions& options) {
     fs::create_directories(stage);
     try {
         fs::copy(fs::path(options.cdnDir) / report.version, stage / report.version, fs::copy_options::recursive);
-        fs::copy_file(options.publicKeyPath, stage / (options.packageName + ".pub"));
+        detail::WriteFileAtomic((stage / Assets::TrustRoot::FileName(options.packageName)).string(),
+                                detail::ReadTrustFile(options.publicKeyPath).ToJson());
         detail::WriteFileAtomic((stage / Assets::VersionFile::FileName(options.packageName)).string(),
                                 report.version + "\n");
         const fs::path old = fs::path(options.streamingAssetsDir) /

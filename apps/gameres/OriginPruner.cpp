@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "apps/gameres/OriginClient.h"
-#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/PackageManifest.h"
@@ -55,7 +55,7 @@ bool DeleteVersion(OriginClient& origin, const std::string& version, const std::
 
 }  // namespace
 
-PruneReport OriginPruner::Prune(const PruneOptions& options) {
+OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
     if (options.keep < 1) throw std::runtime_error("--keep takes at least 1: the current version always stays");
     const PublishTarget target = PublishTarget::Parse(options.url, options.credentials);
     target.CheckTransport(options.allowInsecureHttp);
@@ -66,11 +66,15 @@ PruneReport OriginPruner::Prune(const PruneOptions& options) {
         detail::LocalVersions(options.cdnDir, Assets::PackageManifest::ManifestFileName(options.packageName));
 
     OriginClient origin(target, {.retries = options.retries});
-    PruneReport report;
+    OriginPruneReport report;
     report.announced = AnnouncedVersion(origin, versionFileName);
     report.kept = KeptVersions(versions, current, report.announced, options.keep);
+    const auto isKept = [&](const std::string& version) {
+        return std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end();
+    };
+    const auto toGo = std::count_if(versions.begin(), versions.end(), [&](const auto& v) { return !isKept(v); });
     for (const auto& version : versions) {
-        if (std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end()) continue;
+        if (isKept(version)) continue;
         bool present = true;
         if (options.dryRun) {
             const auto head = origin.Head(version + "/" + Assets::PackageManifest::ManifestFileName(options.packageName));
@@ -81,6 +85,10 @@ PruneReport OriginPruner::Prune(const PruneOptions& options) {
         (present ? report.deleted : report.absent).push_back(version);
         if (options.progress)
             options.progress((present ? (options.dryRun ? "would delete " : "deleted ") : "already gone: ") + version);
+        if (options.workProgress)
+            options.workProgress(options.dryRun ? "looking up versions" : "deleting versions",
+                                 static_cast<int64_t>(report.deleted.size() + report.absent.size()),
+                                 static_cast<int64_t>(toGo));
     }
     return report;
 }

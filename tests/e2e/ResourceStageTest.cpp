@@ -54,7 +54,7 @@ TEST_F(BootTest, ResourceStageThatAlwaysFailsAsksThreeTimesThenQuits) {
 
 TEST_F(BootTest, ResourceStageThatFailsOnceRetriesAndGoesOn) {
     // Only the first version request fails.
-    UpToDate(E2E_ENTRY_V1_PATH, Failing(1, 1, "GameRes.version"));
+    UpToDate(E2E_ENTRY_V1_PATH, Failing(1, 1, "GameRes.record.json"));
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
 
     ASSERT_EQ(dialogs.size(), 1u);
@@ -95,6 +95,34 @@ TEST_F(BootTest, UpdateFlowFailureWithAReadyPackageIsAResourceFailureWithTheFlow
     EXPECT_EQ(ResourceFailureLines(Errors()),
               (Strings{std::string(kResourceFailurePrefix) + "1 次尝试）：" + reasonAtDialog}));
     // The download question of each attempt, then the one failure dialog between them.
+    Strings titles;
+    for (auto& d : dialogs) titles.push_back(d.title);
+    EXPECT_EQ(titles, (Strings{"资源更新", "资源更新失败", "资源更新"}));
+    EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
+}
+
+// A resource system that settles without a ready package and without a reason of its own (here
+// the package was torn down by other code while the download question was open) is a failed
+// attempt with the boot's own reason.
+TEST_F(BootTest, ResourceStageFailedWithoutAReasonUsesTheBootsOwn) {
+    LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+    BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+    InstallBuiltin();
+    BuildVersion("v2", {{"config/welcome.txt", "hello"}, {"art/map.bin", std::string(4096, 'm')}});
+    StartCdn();
+    WriteLaunchFile();
+    bool tornDown = false;
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新" && !tornDown) {
+            tornDown = true;
+            KestrelLauncher::ResetForTests();
+        }
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    ASSERT_TRUE(tornDown);
+    EXPECT_EQ(ResourceFailureLines(Errors()), (Strings{std::string(kResourceFailurePrefix) + "1 次尝试）：资源系统初始化失败。"}));
     Strings titles;
     for (auto& d : dialogs) titles.push_back(d.title);
     EXPECT_EQ(titles, (Strings{"资源更新", "资源更新失败", "资源更新"}));
