@@ -5,6 +5,9 @@
 //   assets_manifest_scale_bench [entries ...]      default: 200000 1000000
 // Prints per size the file size, the peak growth and their ratio, and the limit: growth at most
 // 2x the file plus 30 MiB up to 200,000 entries, 4x the file beyond. Exit code 1 when one is over.
+// For a memory profiler, the two halves on their own (in this process):
+//   assets_manifest_scale_bench --write <folder> <entries>     the built-in package
+//   assets_manifest_scale_bench --measure <folder>             one initialisation from it
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -105,6 +108,11 @@ std::string InChild(Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        std::printf("%llu bytes\n", static_cast<unsigned long long>(WritePackage(argv[2], std::atoi(argv[3]))));
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--measure") return Measure(argv[2]);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {200000, 1000000};

@@ -2,12 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/VersionRecord.h"
+#include "platform/assets/detail/ManifestReader.h"
 #include "platform/assets/detail/TrustJson.h"
-#include "platform/engine/Paths.h"
 #include "platform/text/Hex.h"
-#include "platform/text/JsonDocument.h"
 
 namespace Assets {
 namespace {
@@ -31,22 +32,27 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string_view GetString(simdjson::dom::object object, std::string_view key, const std::string& where) {
-    std::string_view value;
-    if (object[key].get_string().get(value) != simdjson::SUCCESS)
-        throw ManifestError(where + ": \"" + std::string(key) + "\" must be a string");
-    return value;
+// Slots of an index for `count` entries: a power of two, at most half full.
+size_t SlotsFor(size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    return slots;
 }
 
-// The optional "sequence": absent is 0 (a manifest built before version records).
-uint64_t ReadSequence(simdjson::dom::object object, const std::string& where) {
-    simdjson::dom::element element;
-    if (object["sequence"].get(element) != simdjson::SUCCESS) return 0;
-    uint64_t value = 0;
-    if (element.get_uint64().get(value) != simdjson::SUCCESS || value < 1 || value > VersionRecord::MaxSequence)
-        throw ManifestError(where + ": \"sequence\" must be an integer from 1 to " +
-                            std::to_string(VersionRecord::MaxSequence));
-    return value;
+// The 32 bytes of 64 lower-case hex digits (checked by the caller).
+std::array<unsigned char, 32> HashBytes(std::string_view hex) {
+    std::array<unsigned char, 32> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(Text::HexDigitValue(hex[2 * i]) << 4 | Text::HexDigitValue(hex[2 * i + 1]));
+    return bytes;
+}
+
+uint64_t HashAddress(std::string_view address) { return std::hash<std::string_view>{}(address); }
+
+// All 32 bytes count: a manifest's hashes need not look random (they are only checked once the
+// files arrive).
+uint64_t HashContent(const std::array<unsigned char, 32>& sha256) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(sha256.data()), sha256.size()));
 }
 
 }  // namespace
@@ -69,11 +75,18 @@ bool PackageManifest::IsPlainFileName(std::string_view name) {
 
 PackageManifest::PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries,
                                  uint64_t sequence)
-    : packageName_(std::move(packageName)), version_(std::move(version)), sequence_(sequence), entries_(std::move(entries)) {
-    Index("manifest");
+    : packageName_(std::move(packageName)), version_(std::move(version)), sequence_(sequence) {
+    CheckHeader("manifest");
+    if (entries.size() > MaxEntries) throw ManifestError("manifest: too many assets");
+    records_.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        Add(e.address, e.fileName, e.size, e.sha256, "manifest: asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"");
+    }
+    IndexContent();
 }
 
-void PackageManifest::Index(std::string_view source) {
+void PackageManifest::CheckHeader(std::string_view source) const {
     const std::string src(source);
     if (!VersionFile::IsValidVersion(packageName_))
         throw ManifestError(src + ": invalid package name \"" + Printable(packageName_) + "\"");
@@ -81,61 +94,90 @@ void PackageManifest::Index(std::string_view source) {
         throw ManifestError(src + ": invalid version \"" + Printable(version_) + "\"");
     if (sequence_ > VersionRecord::MaxSequence)
         throw ManifestError(src + ": \"sequence\" must be an integer from 1 to " + std::to_string(VersionRecord::MaxSequence));
-    if (entries_.size() > MaxEntries) throw ManifestError(src + ": too many assets");
-    byAddress_.clear();
-    byAddress_.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const auto& e = entries_[i];
-        const std::string where = src + ": asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"";
-        if (e.address.empty() || e.address.find('\0') != std::string::npos)
-            throw ManifestError(where + ": the address must be non-empty text without NUL");
-        if (!IsPlainFileName(e.fileName))
-            throw ManifestError(where + ": unsafe file name \"" + Printable(e.fileName) +
-                                "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
-        if (!Text::IsLowerHex(e.sha256, 64))
-            throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
-        if (e.size > MaxFileSize) throw ManifestError(where + ": size too large");
-        if (!byAddress_.emplace(e.address, i).second) throw ManifestError(where + ": duplicate address");
+}
+
+void PackageManifest::Add(std::string_view address, std::string_view fileName, uint64_t size, std::string_view sha256,
+                          const std::string& where) {
+    if (address.empty() || address.find('\0') != std::string_view::npos)
+        throw ManifestError(where + ": the address must be non-empty text without NUL");
+    if (!IsPlainFileName(fileName))
+        throw ManifestError(where + ": unsafe file name \"" + Printable(fileName) +
+                            "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
+    if (!Text::IsLowerHex(sha256, 64)) throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
+    if (size > MaxFileSize) throw ManifestError(where + ": size too large");
+    if (records_.size() >= MaxEntries) throw ManifestError(where + ": too many assets");
+    Record record;
+    record.size = size;
+    record.sha256 = HashBytes(sha256);
+    record.fileAfterHash = fileName.starts_with(sha256);
+    const std::string_view stored = record.fileAfterHash ? fileName.substr(64) : fileName;
+    // Offsets are 32 bits: a manifest is far smaller than 4 GiB of names (its reader's limit
+    // is 256 MiB), but the tool's constructor takes anything.
+    if (text_.size() + address.size() + stored.size() > UINT32_MAX) throw ManifestError(where + ": the manifest is too large");
+    record.address = static_cast<uint32_t>(text_.size());
+    record.addressLength = static_cast<uint32_t>(address.size());
+    text_ += address;
+    record.file = static_cast<uint32_t>(text_.size());
+    record.fileLength = static_cast<uint8_t>(stored.size());
+    text_ += stored;
+    records_.push_back(record);
+    if (!IndexAddress(static_cast<uint32_t>(records_.size() - 1))) throw ManifestError(where + ": duplicate address");
+}
+
+bool PackageManifest::IndexAddress(uint32_t index) {
+    if (2 * (index + 1) > byAddress_.size()) {  // keep it at most half full
+        std::vector<uint32_t> grown(SlotsFor(index + 1));
+        const size_t mask = grown.size() - 1;
+        for (uint32_t i = 0; i < index; ++i) {
+            size_t slot = HashAddress(AddressOf(records_[i])) & mask;
+            while (grown[slot]) slot = (slot + 1) & mask;
+            grown[slot] = i + 1;
+        }
+        byAddress_ = std::move(grown);
+    }
+    const std::string_view address = AddressOf(records_[index]);
+    const size_t mask = byAddress_.size() - 1;
+    size_t slot = HashAddress(address) & mask;
+    for (; byAddress_[slot]; slot = (slot + 1) & mask)
+        if (AddressOf(records_[byAddress_[slot] - 1]) == address) return false;
+    byAddress_[slot] = index + 1;
+    return true;
+}
+
+void PackageManifest::IndexContent() {
+    byContent_.assign(SlotsFor(records_.size()), 0);
+    const size_t mask = byContent_.size() - 1;
+    for (uint32_t i = 0; i < records_.size(); ++i) {
+        const Record& record = records_[i];
+        size_t slot = HashContent(record.sha256) & mask;
+        // Addresses that share a content share one slot (the first of them): FindContent wants
+        // any entry with the content, and a thousand copies must not make a thousand-long chain.
+        bool known = false;
+        for (; byContent_[slot] && !known; slot = (slot + 1) & mask) {
+            const Record& other = records_[byContent_[slot] - 1];
+            known = other.sha256 == record.sha256 && other.size == record.size;
+        }
+        if (!known) byContent_[slot] = i + 1;
     }
 }
 
+ManifestEntry PackageManifest::EntryAt(size_t index) const {
+    const Record& record = records_[index];
+    ManifestEntry entry;
+    entry.address = std::string(AddressOf(record));
+    entry.sha256 = Text::HexEncode(record.sha256.data(), record.sha256.size());
+    const std::string_view stored = std::string_view(text_).substr(record.file, record.fileLength);
+    entry.fileName = record.fileAfterHash ? entry.sha256 + std::string(stored) : std::string(stored);
+    entry.size = record.size;
+    return entry;
+}
+
+PackageManifest PackageManifest::Parse(const std::string& bytes, std::string_view source) {
+    return Reader::Read(bytes, bytes.capacity(), source);
+}
+
 PackageManifest PackageManifest::Parse(std::string_view bytes, std::string_view source) {
-    const std::string src(source);
-    PackageManifest manifest;
-    try {
-        auto doc = Text::JsonDocument::Parse(bytes, false);
-        auto root = doc.Object();
-        int64_t format = 0;
-        if (root["format"].get_int64().get(format) != simdjson::SUCCESS || format != FormatVersion)
-            throw ManifestError(src + ": unsupported manifest format (expected \"format\": 1)");
-        manifest.packageName_ = std::string(GetString(root, "package", src));
-        manifest.version_ = std::string(GetString(root, "version", src));
-        manifest.sequence_ = ReadSequence(root, src);
-        simdjson::dom::array assets;
-        if (root["assets"].get_array().get(assets) != simdjson::SUCCESS)
-            throw ManifestError(src + ": \"assets\" must be an array");
-        size_t index = 0;
-        for (auto item : assets) {
-            const std::string where = src + ": asset " + std::to_string(index++);
-            simdjson::dom::object object;
-            if (item.get_object().get(object) != simdjson::SUCCESS) throw ManifestError(where + " must be an object");
-            ManifestEntry entry;
-            entry.address = std::string(GetString(object, "address", where));
-            entry.fileName = std::string(GetString(object, "file", where));
-            entry.sha256 = std::string(GetString(object, "sha256", where));
-            uint64_t size = 0;
-            if (object["size"].get_uint64().get(size) != simdjson::SUCCESS)
-                throw ManifestError(where + ": \"size\" must be a non-negative integer");
-            entry.size = size;
-            manifest.entries_.push_back(std::move(entry));
-        }
-    } catch (const ManifestError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ManifestError(src + ": " + e.what());
-    }
-    manifest.Index(source);
-    return manifest;
+    return Reader::Read(bytes, bytes.size(), source);
 }
 
 std::string PackageManifest::ToJson() const {
@@ -145,27 +187,54 @@ std::string PackageManifest::ToJson() const {
     AppendJsonString(out, version_);
     if (sequence_) out += ",\n  \"sequence\": " + std::to_string(sequence_);
     out += ",\n  \"assets\": [";
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const auto& e = entries_[i];
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const ManifestEntry e = EntryAt(i);
         out += i ? ",\n    {\"address\": " : "\n    {\"address\": ";
         AppendJsonString(out, e.address);
         out += ", \"file\": ";
         AppendJsonString(out, e.fileName);
         out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"}}", e.size, e.sha256);
     }
-    out += entries_.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += records_.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
 }
 
-const ManifestEntry* PackageManifest::Find(std::string_view address) const {
-    auto it = byAddress_.find(std::string(address));
-    return it == byAddress_.end() ? nullptr : &entries_[it->second];
+std::optional<ManifestEntry> PackageManifest::Find(std::string_view address) const {
+    if (byAddress_.empty()) return std::nullopt;
+    const size_t mask = byAddress_.size() - 1;
+    for (size_t slot = HashAddress(address) & mask; byAddress_[slot]; slot = (slot + 1) & mask)
+        if (AddressOf(records_[byAddress_[slot] - 1]) == address) return EntryAt(byAddress_[slot] - 1);
+    return std::nullopt;
+}
+
+std::optional<ManifestEntry> PackageManifest::FindContent(std::string_view sha256, uint64_t size) const {
+    if (byContent_.empty() || !Text::IsLowerHex(sha256, 64)) return std::nullopt;
+    const std::array<unsigned char, 32> bytes = HashBytes(sha256);
+    const size_t mask = byContent_.size() - 1;
+    for (size_t slot = HashContent(bytes) & mask; byContent_[slot]; slot = (slot + 1) & mask) {
+        const Record& record = records_[byContent_[slot] - 1];
+        if (record.sha256 == bytes && record.size == size) return EntryAt(byContent_[slot] - 1);
+    }
+    return std::nullopt;
 }
 
 uint64_t PackageManifest::TotalBytes() const {
     uint64_t total = 0;
-    for (const auto& e : entries_) total += e.size;
+    for (const auto& record : records_) total += record.size;
     return total;
+}
+
+size_t ManifestEntries::size() const { return manifest_->records_.size(); }
+
+ManifestEntry ManifestEntries::operator[](size_t index) const { return manifest_->EntryAt(index); }
+
+ManifestEntry ManifestEntries::Iterator::operator*() const { return manifest_->EntryAt(index_); }
+
+bool ManifestEntries::operator==(const ManifestEntries& other) const {
+    if (size() != other.size()) return false;
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i] != other[i]) return false;
+    return true;
 }
 
 }  // namespace Assets

@@ -395,7 +395,7 @@ std::vector<ManifestEntry> DownloadSet(const PackageState& state) {
     std::unordered_set<std::string> seen;  // two addresses with the same content: one file
     for (const auto& entry : state.active->Entries()) {
         const std::string key = entry.CacheKey();
-        if (state.builtin->pathByKey.count(key) || !seen.insert(key).second) continue;
+        if (state.builtin->PathOf(entry) || !seen.insert(key).second) continue;
         if (state.cache->Has(key) &&
             (!VerifiedBeforeUse(state.cacheParameters, entry.address) || CachedCopyIsWhole(state, entry)))
             continue;
@@ -435,10 +435,9 @@ std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(in
 bool ResourcePackage::IsAssetAvailable(std::string_view address) const {
     const auto& state = *state_;
     if (!state.valid || !state.active) return false;
-    const ManifestEntry* entry = state.active->Find(address);
+    const auto entry = state.active->Find(address);
     if (!entry) return false;
-    const std::string key = entry->CacheKey();
-    return state.builtin->pathByKey.count(key) || (state.cache && state.cache->Has(key));
+    return state.builtin->PathOf(*entry) || (state.cache && state.cache->Has(entry->CacheKey()));
 }
 
 namespace {
@@ -454,22 +453,22 @@ std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEn
         DropDamaged(state, entry, path, problem);
         error = entry.address + ": " + path + " failed its check (" + problem + ")";
     }
-    const auto builtin = state.builtin->pathByKey.find(key);
-    if (builtin == state.builtin->pathByKey.end()) {
+    const auto builtin = state.builtin->PathOf(entry);
+    if (!builtin) {
         if (error.empty()) error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
         return std::nullopt;
     }
-    if (auto bytes = ReadChecked(builtin->second, entry, problem)) {
+    if (auto bytes = ReadChecked(*builtin, entry, problem)) {
         error.clear();
         return bytes;
     }
-    error = entry.address + ": " + builtin->second + " failed its check (" + problem + ")";
+    error = entry.address + ": " + *builtin + " failed its check (" + problem + ")";
     return std::nullopt;
 }
 
 std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::string& address, AssetKind kind, int depth,
                                         std::string& error) {
-    const ManifestEntry* entry = state.active->Find(address);
+    const auto entry = state.active->Find(address);
     if (!entry) {
         error = address + ": no such asset in " + state.name + " version " + state.active->Version();
         return nullptr;

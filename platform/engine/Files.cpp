@@ -104,7 +104,7 @@ void Files::WriteAtomic(const std::string& path, std::string_view bytes, FileDur
     if (durability == FileDurability::Flushed) SyncFolder(folder);
 }
 
-std::optional<std::string> Files::ReadIfExists(const std::string& path, uint64_t maxBytes) {
+std::optional<std::string> Files::ReadIfExists(const std::string& path, uint64_t maxBytes, size_t spareCapacity) {
     // O_NONBLOCK: a FIFO in the file's place must not hang the reader; it fails as not regular.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) {
@@ -117,7 +117,9 @@ std::optional<std::string> Files::ReadIfExists(const std::string& path, uint64_t
     if (static_cast<uint64_t>(st.st_size) > maxBytes)
         throw FileError(path, "file too large (" + std::to_string(st.st_size) + " bytes, at most " +
                                   std::to_string(maxBytes) + ")");
-    std::string out(static_cast<size_t>(st.st_size), '\0');
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size) + spareCapacity);
+    out.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(file.get(), out.data() + done, out.size() - done);

@@ -63,7 +63,10 @@ public:
 
     // The whole file; nullopt when it (or a folder on its way) does not exist. Throws FileError
     // naming `path` when it cannot be read, is not a regular file, or is larger than `maxBytes`.
-    static std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+    // `spareCapacity` bytes of capacity follow the content (a parser's padding, so that a large
+    // text is read in place instead of copied).
+    static std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxBytes = UINT64_MAX,
+                                                   size_t spareCapacity = 0);
 
     // The text of an errno value. Thread-safe, unlike std::strerror: use it on worker threads.
     static std::string ErrnoText(int error);

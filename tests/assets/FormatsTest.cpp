@@ -82,8 +82,9 @@ TEST(PackageManifestTest, RoundTripsThroughItsJsonForm) {
     EXPECT_EQ(parsed.PackageName(), "GameRes");
     EXPECT_EQ(parsed.Version(), "v2");
     EXPECT_EQ(parsed.Entries(), original.Entries());
-    ASSERT_NE(parsed.Find("Assets/GameRes/hotfix/hotfix_list.txt"), nullptr);
-    EXPECT_EQ(parsed.Find("assets/gameres/hotfix/hotfix_list.txt"), nullptr) << "addresses are case-sensitive";
+    ASSERT_TRUE(parsed.Find("Assets/GameRes/hotfix/hotfix_list.txt"));
+    EXPECT_EQ(parsed.Find("Assets/GameRes/hotfix/hotfix_list.txt")->fileName, Hash + ".txt");
+    EXPECT_FALSE(parsed.Find("assets/gameres/hotfix/hotfix_list.txt")) << "addresses are case-sensitive";
     EXPECT_EQ(parsed.TotalBytes(), 12u);
 }
 

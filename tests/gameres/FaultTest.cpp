@@ -47,7 +47,7 @@ protected:
         GameResFixture::TearDown();
     }
 
-    const Assets::ManifestEntry& Entry(const std::string& path) const {
+    Assets::ManifestEntry Entry(const std::string& path) const {
         return *built.manifest.Find("Assets/GameRes/" + path);
     }
 

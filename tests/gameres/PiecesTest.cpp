@@ -50,7 +50,7 @@ protected:
         GameResFixture::TearDown();
     }
 
-    const Assets::ManifestEntry& Large() const { return *built.manifest.Find("Assets/GameRes/large.bin"); }
+    Assets::ManifestEntry Large() const { return *built.manifest.Find("Assets/GameRes/large.bin"); }
     fs::path PartFile() const { return CacheFiles() / (Large().CacheKey() + ".part"); }
 
     void Ready(GameRes::CdnFaults faults) {

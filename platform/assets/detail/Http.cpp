@@ -18,6 +18,7 @@ struct MemorySink {
     CURL* easy;
     std::string* body;
     uint64_t maxBytes;
+    size_t spareCapacity;
     bool tooLarge = false;
     bool reserved = false;
 };
@@ -37,7 +38,7 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
         if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
             static_cast<uint64_t>(length) <= sink->maxBytes) {
             try {
-                sink->body->reserve(static_cast<size_t>(length));
+                sink->body->reserve(static_cast<size_t>(length) + sink->spareCapacity);
             } catch (const std::bad_alloc&) {
                 return 0;
             }
@@ -100,7 +101,7 @@ double TransferSettings::TimeLimitSeconds(uint64_t bytes) const {
 }
 
 FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
-                       const TransferSettings& settings) {
+                       const TransferSettings& settings, size_t spareCapacity) {
     EnsureCurl();
     FetchResult result;
     if (urls.empty()) {
@@ -125,7 +126,7 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
             }
         }
         std::string body;
-        MemorySink sink{easy.get(), &body, maxBytes};
+        MemorySink sink{easy.get(), &body, maxBytes, spareCapacity};
         easy.Prepare(url, settings, remaining);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);

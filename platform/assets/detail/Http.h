@@ -73,8 +73,9 @@ struct FetchResult {
 
 // Downloads the first address that answers 2xx (or a file:// address that exists), trying them in
 // order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail,
-// before any byte is kept when the Content-Length says so.
+// before any byte is kept when the Content-Length says so. A body of a stated length gets
+// `spareCapacity` bytes of capacity after it (a parser's padding).
 FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
-                       const TransferSettings& settings);
+                       const TransferSettings& settings, size_t spareCapacity = 0);
 
 }  // namespace Assets::detail

@@ -10,6 +10,7 @@
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/VersionRequest.h"
 #include "platform/engine/Files.h"
+#include "platform/text/JsonStream.h"
 
 namespace Assets::detail {
 
@@ -43,7 +44,7 @@ std::shared_ptr<const BuiltinPackage> LoadBuiltin(const std::string& root, const
     const std::string version = VersionFile::Parse(*versionText, versionPath);
     const std::string manifestPath = root + "/" + version + "/" + PackageManifest::ManifestFileName(name);
     const std::string signaturePath = root + "/" + version + "/" + PackageManifest::SignatureFileName(name);
-    auto manifestBytes = Files::ReadIfExists(manifestPath, MaxManifestBytes);
+    auto manifestBytes = Files::ReadIfExists(manifestPath, MaxManifestBytes, Text::JsonStream::Padding);
     if (!manifestBytes) throw std::runtime_error(manifestPath + ": the built-in manifest is missing");
     auto signature = Files::ReadIfExists(signaturePath, MaxSignatureBytes);
     if (!signature) throw std::runtime_error(signaturePath + ": the built-in manifest's signature is missing");
@@ -57,8 +58,6 @@ std::shared_ptr<const BuiltinPackage> LoadBuiltin(const std::string& root, const
     if (manifest->PackageName() != name || manifest->Version() != version)
         throw std::runtime_error(manifestPath + ": the manifest is for " + manifest->PackageName() + " version " +
                                  manifest->Version() + ", expected " + name + " version " + version);
-    for (const auto& entry : manifest->Entries())
-        builtin->pathByKey.emplace(entry.CacheKey(), root + "/" + version + "/" + entry.fileName);
     builtin->version = version;
     builtin->manifest = std::move(manifest);
     return builtin;
@@ -103,7 +102,7 @@ std::shared_ptr<const PackageManifest> FromCache(const ManifestRequest& request,
     const std::string manifestPath = dir + "/" + PackageManifest::ManifestFileName(request.name);
     const std::string signaturePath = dir + "/" + PackageManifest::SignatureFileName(request.name);
     try {
-        auto bytes = Files::ReadIfExists(manifestPath, MaxManifestBytes);
+        auto bytes = Files::ReadIfExists(manifestPath, MaxManifestBytes, Text::JsonStream::Padding);
         auto signature = Files::ReadIfExists(signaturePath, MaxSignatureBytes);
         if (bytes && signature) return CheckManifest(request, keys, *bytes, *signature, manifestPath);
     } catch (const std::exception&) {
@@ -126,7 +125,7 @@ std::shared_ptr<const PackageManifest> Download(const ManifestRequest& request, 
         remaining = request.timeoutSeconds - std::chrono::duration<double>(Clock::now() - started).count();
         if (remaining <= 0) throw std::runtime_error("cannot download " + manifestName + ": timed out");
     }
-    auto manifest = FetchFirst(request.manifestUrls, MaxManifestBytes, remaining, request.transfer);
+    auto manifest = FetchFirst(request.manifestUrls, MaxManifestBytes, remaining, request.transfer, Text::JsonStream::Padding);
     if (!manifest.ok) throw std::runtime_error("cannot download " + manifestName + ": " + manifest.error);
     auto checked = CheckManifest(request, keys, manifest.body, signature.body, manifest.url);
     // Only a manifest that verified is kept. The signature goes first: a crash between the two

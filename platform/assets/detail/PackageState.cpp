@@ -5,6 +5,13 @@
 
 namespace Assets::detail {
 
+std::optional<std::string> BuiltinPackage::PathOf(const ManifestEntry& entry) const {
+    if (!manifest || !version) return std::nullopt;
+    const auto builtin = manifest->FindContent(entry.sha256, entry.size);
+    if (!builtin) return std::nullopt;
+    return root + "/" + *version + "/" + builtin->fileName;
+}
+
 void BackgroundThreads::Run(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     // Reap workers that have finished, so the list stays short over a long session.

@@ -38,7 +38,9 @@ struct BuiltinPackage {
     std::optional<std::string> version;
     std::shared_ptr<const PackageManifest> manifest;
     std::string manifestSha256;  // of the built-in manifest's bytes
-    std::unordered_map<std::string, std::string> pathByKey;  // cache key -> file path
+
+    // The path of the built-in file with the content `entry` names (of any manifest), or nothing.
+    std::optional<std::string> PathOf(const ManifestEntry& entry) const;
 };
 
 // Threads for one-shot background work (initialisation, version and manifest requests), joined
