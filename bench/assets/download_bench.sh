@@ -44,7 +44,9 @@ with open(f"{work}/art/big/huge.bin", "wb") as f:
     for _ in range(256): f.write(os.urandom(1024 * 1024))
 PY
 for set in $sets; do
-    "$gameres" build "$work/art/$set" --out "$work/cdn/$set" --version v1 --key "$work/keys/gameres.key" >/dev/null
+    # Its progress lines go to the log; shown only when the build fails.
+    "$gameres" build "$work/art/$set" --out "$work/cdn/$set" --version v1 --key "$work/keys/gameres.key" \
+        >/dev/null 2>"$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
     mkdir -p "$work/sa/$set/GameRes" && cp "$work/keys/gameres.pub" "$work/sa/$set/GameRes/GameRes.pub"
 done
 rm -rf "$work/art"
