@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/assets/PatchFormat.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/engine/Paths.h"
 #include "platform/text/Hex.h"
@@ -41,6 +42,66 @@ std::string_view GetString(simdjson::dom::object object, std::string_view key, c
     return value;
 }
 
+bool IsPlainFileName(std::string_view name) {
+    return Engine::Paths::IsSafeRelative(name) && name.find('/') == std::string_view::npos && name.size() <= 255;
+}
+
+// An asset's patches: each from another content, at most one per old content.
+void ValidatePatches(const ManifestEntry& e, const std::string& where) {
+    if (e.patches.size() > static_cast<size_t>(PatchFormat::MaxPatchesPerAsset))
+        throw ManifestError(where + ": more than " + std::to_string(PatchFormat::MaxPatchesPerAsset) + " patches");
+    for (size_t i = 0; i < e.patches.size(); ++i) {
+        const ManifestPatch& p = e.patches[i];
+        const std::string at = where + ": patch " + std::to_string(i);
+        if (!Text::IsLowerHex(p.from, 64)) throw ManifestError(at + ": \"from\" must be 64 lower-case hex digits");
+        if (p.from == e.sha256) throw ManifestError(at + ": a patch from the asset's own content");
+        if (!IsPlainFileName(p.fileName))
+            throw ManifestError(at + ": unsafe file name \"" + Printable(p.fileName) + "\" (must be one plain path segment)");
+        if (!Text::IsLowerHex(p.sha256, 64)) throw ManifestError(at + ": \"sha256\" must be 64 lower-case hex digits");
+        if (p.size == 0 || p.size > PackageManifest::MaxFileSize) throw ManifestError(at + ": \"size\" must be 1 to 2^40");
+        for (size_t j = 0; j < i; ++j)
+            if (e.patches[j].from == p.from) throw ManifestError(at + ": a second patch from the same content");
+    }
+}
+
+// The optional "patches" member of an asset object.
+std::vector<ManifestPatch> ParsePatches(simdjson::dom::object object, const std::string& where) {
+    std::vector<ManifestPatch> patches;
+    auto member = object["patches"];
+    if (member.error() == simdjson::NO_SUCH_FIELD) return patches;
+    simdjson::dom::array items;
+    if (member.get_array().get(items) != simdjson::SUCCESS) throw ManifestError(where + ": \"patches\" must be an array");
+    for (auto item : items) {
+        const std::string at = where + ": patch " + std::to_string(patches.size());
+        if (patches.size() >= static_cast<size_t>(PatchFormat::MaxPatchesPerAsset))
+            throw ManifestError(where + ": more than " + std::to_string(PatchFormat::MaxPatchesPerAsset) + " patches");
+        simdjson::dom::object patchObject;
+        if (item.get_object().get(patchObject) != simdjson::SUCCESS) throw ManifestError(at + " must be an object");
+        ManifestPatch patch;
+        patch.from = std::string(GetString(patchObject, "from", at));
+        patch.fileName = std::string(GetString(patchObject, "file", at));
+        patch.sha256 = std::string(GetString(patchObject, "sha256", at));
+        if (patchObject["size"].get_uint64().get(patch.size) != simdjson::SUCCESS)
+            throw ManifestError(at + ": \"size\" must be a non-negative integer");
+        patches.push_back(std::move(patch));
+    }
+    return patches;
+}
+
+void AppendPatches(std::string& out, const std::vector<ManifestPatch>& patches) {
+    if (patches.empty()) return;
+    out += ",\n     \"patches\": [";
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const auto& p = patches[i];
+        out += i ? ",\n       {\"from\": \"" : "\n       {\"from\": \"";
+        out += p.from;
+        out += "\", \"file\": ";
+        AppendJsonString(out, p.fileName);
+        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"}}", p.size, p.sha256);
+    }
+    out += "]";
+}
+
 }  // namespace
 
 std::string PackageManifest::ManifestFileName(std::string_view packageName) {
@@ -70,13 +131,13 @@ void PackageManifest::Index(std::string_view source) {
         const std::string where = src + ": asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"";
         if (e.address.empty() || e.address.find('\0') != std::string::npos)
             throw ManifestError(where + ": the address must be non-empty text without NUL");
-        if (!Engine::Paths::IsSafeRelative(e.fileName) || e.fileName.find('/') != std::string::npos ||
-            e.fileName.size() > 255)
+        if (!IsPlainFileName(e.fileName))
             throw ManifestError(where + ": unsafe file name \"" + Printable(e.fileName) +
                                 "\" (must be one plain path segment)");
         if (!Text::IsLowerHex(e.sha256, 64))
             throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
         if (e.size > MaxFileSize) throw ManifestError(where + ": size too large");
+        ValidatePatches(e, where);
         if (!byAddress_.emplace(e.address, i).second) throw ManifestError(where + ": duplicate address");
     }
 }
@@ -108,6 +169,7 @@ PackageManifest PackageManifest::Parse(std::string_view bytes, std::string_view 
             if (object["size"].get_uint64().get(size) != simdjson::SUCCESS)
                 throw ManifestError(where + ": \"size\" must be a non-negative integer");
             entry.size = size;
+            entry.patches = ParsePatches(object, where);
             manifest.entries_.push_back(std::move(entry));
         }
     } catch (const ManifestError&) {
@@ -131,7 +193,9 @@ std::string PackageManifest::ToJson() const {
         AppendJsonString(out, e.address);
         out += ", \"file\": ";
         AppendJsonString(out, e.fileName);
-        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"}}", e.size, e.sha256);
+        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"", e.size, e.sha256);
+        AppendPatches(out, e.patches);
+        out += "}";
     }
     out += entries_.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;

@@ -65,6 +65,10 @@ public:
     // naming `path` when it cannot be read, is not a regular file, or is larger than `maxBytes`.
     static std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxBytes = UINT64_MAX);
 
+    // Writes all of `bytes` at the descriptor's position, retrying short and interrupted writes:
+    // 0, or the errno of the write that failed (EIO for one that wrote nothing).
+    [[nodiscard]] static int WriteAll(int fd, std::string_view bytes);
+
     // The text of an errno value. Thread-safe, unlike std::strerror: use it on worker threads.
     static std::string ErrnoText(int error);
 };
