@@ -1,6 +1,7 @@
 // gameres: the resource package tool. Builds and signs package versions, verifies them, serves a
-// CDN folder on the loopback interface and installs a version as the built-in package.
-// Usage errors exit 2, failures exit 1.
+// CDN folder on the loopback interface, installs a version as the built-in package, and publishes
+// versions to an origin server and prunes old ones there (PublishCommands). Usage errors exit 2,
+// failures exit 1.
 //
 // Each subcommand is one function that declares its options on the parser and returns what runs
 // it once the command line was parsed; a new subcommand is one more such function and one more
@@ -24,6 +25,7 @@
 #include "apps/gameres/PackageBuilder.h"
 #include "apps/gameres/PackageVerifier.h"
 #include "apps/gameres/ShaderCheck.h"
+#include "apps/gameres/PublishCommands.h"
 
 namespace {
 
@@ -144,12 +146,12 @@ std::vector<Subcommand> Subcommands(CLI::App& app) {
 }
 
 // Exit code 2 with a hint when the first argument names no subcommand; nothing otherwise.
-std::optional<int> RefuseUnknownCommand(const std::vector<Subcommand>& commands, int argc, char** argv) {
+std::optional<int> RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return std::nullopt;
     std::string names;
-    for (const auto& command : commands) {
-        if (command.parser->get_name() == argv[1]) return std::nullopt;
-        names += (names.empty() ? "" : ", ") + command.parser->get_name();
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        if (command->get_name() == argv[1]) return std::nullopt;
+        names += (names.empty() ? "" : ", ") + command->get_name();
     }
     std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: " << names << ")\n"
               << "Run 'gameres --help' for usage.\n";
@@ -162,7 +164,8 @@ int main(int argc, char** argv) {
     CLI::App app{"gameres: build, sign, verify, serve and install resource package versions"};
     app.require_subcommand(1);
     const std::vector<Subcommand> commands = Subcommands(app);
-    if (auto refused = RefuseUnknownCommand(commands, argc, argv)) return *refused;
+    GameRes::PublishCommands publishing(app);
+    if (auto refused = RefuseUnknownCommand(app, argc, argv)) return *refused;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
     try {
         for (const auto& command : commands)
             if (*command.parser) return command.run();
+        if (publishing.Selected()) return publishing.Run();
     } catch (const std::exception& e) {
         std::cerr << "gameres: " << e.what() << "\n";
         return 1;
