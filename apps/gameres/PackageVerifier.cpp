@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "apps/gameres/PatchVerifier.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/PackageManifest.h"
@@ -44,20 +45,15 @@ VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
             ++report.files;
             report.bytes += entry.size;
             if (!checked.insert(entry.fileName).second) continue;
-            const auto path = (dir / entry.fileName).string();
-            std::error_code ec;
-            if (!fs::is_regular_file(path, ec)) {
-                report.problems.push_back(path + ": missing (" + entry.address + ")");
-                continue;
-            }
-            const std::string content = detail::ReadFile(path);
-            if (content.size() != entry.size) {
-                report.problems.push_back(path + ": size " + std::to_string(content.size()) + ", manifest says " +
-                                          std::to_string(entry.size) + " (" + entry.address + ")");
-            } else if (Assets::Sha256::OfBytes(content) != entry.sha256) {
-                report.problems.push_back(path + ": SHA-256 does not match the manifest (" + entry.address + ")");
-            }
+            if (std::string problem = PatchVerifier::CheckFile((dir / entry.fileName).string(), entry.size, entry.sha256,
+                                                               entry.address);
+                !problem.empty())
+                report.problems.push_back(std::move(problem));
         }
+        auto patches = PatchVerifier::Check({options.cdnDir, report.version, options.packageName}, manifest);
+        report.patches = patches.patches;
+        report.patchesApplied = patches.applied;
+        for (auto& problem : patches.problems) report.problems.push_back(std::move(problem));
     } catch (const std::exception& e) {
         report.problems.push_back(e.what());
     }

@@ -1,0 +1,42 @@
+#pragma once
+// PatchVerifier: checks the patches one version lists, for `gameres verify`.
+//
+//   auto report = GameRes::PatchVerifier::Check({.cdnDir = "cdn", .version = "v3"}, manifest);
+//
+// Every patch file must be in the version folder with the size and SHA-256 the manifest gives.
+// When another version folder of the CDN folder still holds the old content a patch starts from
+// (intact: its size and SHA-256 match), the patch is applied to it with the client's own
+// PatchApplier into a temporary file outside the CDN folder, and must give the asset's content
+// exactly. Patches whose old content no version folder holds any more are only checked as
+// files. Nothing in the CDN folder is written.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/assets/PackageManifest.h"
+
+namespace GameRes {
+
+struct PatchCheckInput {
+    std::string cdnDir;
+    std::string version;
+    std::string packageName = "GameRes";
+};
+
+struct PatchCheckReport {
+    int64_t patches = 0;  // listed (each patch file once)
+    int64_t applied = 0;  // applied to their old content and giving the new content
+    std::vector<std::string> problems;  // one line per problem, naming the file
+};
+
+class PatchVerifier final {
+public:
+    static PatchCheckReport Check(const PatchCheckInput& input, const Assets::PackageManifest& manifest);
+    // "" when `path` exists with `size` bytes and SHA-256 `sha256`, else the problem, naming the
+    // path and `what` (the asset the file belongs to).
+    static std::string CheckFile(const std::string& path, uint64_t size, const std::string& sha256,
+                                 const std::string& what);
+};
+
+}  // namespace GameRes
