@@ -40,6 +40,12 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     return ToLowerAscii(std::string(text.substr(text.size() - suffix.size()))) == ToLowerAscii(std::string(suffix));
 }
 
+// True when candidates[i] is not a repeat of an earlier candidate (repeats are tried, not logged).
+bool IsFirstTry(const std::array<std::string, 4>& candidates, size_t i) {
+    return std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), candidates[i]) ==
+           candidates.begin() + static_cast<std::ptrdiff_t>(i);
+}
+
 }  // namespace
 
 HotfixAssetProvider::HotfixAssetProvider(std::shared_ptr<Assets::ResourcePackage> package) : package(std::move(package)) {}
@@ -72,7 +78,15 @@ std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAsset
         if (candidate.empty()) continue;
         try {
             const auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(candidate);
-            if (!handle || handle->Status() != Assets::OperationStatus::Succeeded) continue;
+            if (!handle || handle->Status() != Assets::OperationStatus::Succeeded) {
+                // Listed in the manifest but not loadable (its bytes failed the size or SHA-256
+                // check): not an absent file, and the reason must show. The package has dropped
+                // the copy, so the next resource stage downloads it again.
+                const auto manifest = package.ActiveManifest();
+                if (handle && manifest && manifest->Find(candidate) && IsFirstTry(candidates, i))
+                    Engine::Log::Warning("[HotfixAssetProvider] " + candidate + " 校验失败，不使用: " + handle->Error());
+                continue;
+            }
             auto asset = handle->GetAssetObject<Assets::RawBytesAsset>();
             if (!asset) continue;
             if (i > 0)
@@ -82,7 +96,7 @@ std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAsset
             // A load that throws counts as a miss and the next candidate is tried, but a throw is a
             // fault (a package without a manifest, an unreadable cache), not an absent file: say
             // why, once per address (repeated candidates are tried again, not logged again).
-            if (std::find(candidates.begin(), candidates.begin() + i, candidate) == candidates.begin() + i)
+            if (IsFirstTry(candidates, i))
                 Engine::Log::Warning("[HotfixAssetProvider] 加载 " + candidate + " 失败: " +
                                      Engine::ErrorText(std::current_exception()));
         }

@@ -12,9 +12,12 @@
 // the same without a ".bytes" suffix (any letter case), and both again with the file name (not the
 // prefix) lower-cased. A hit on any but the first is logged.
 //
-// Only verified bytes are served: the package manager checks the manifest's signature when it
-// loads it and each file's size and SHA-256 when it loads an asset, and a load that fails either
-// check answers nothing here (so the baseline is used).
+// Only verified bytes are served, at full strength every boot: the package manager checks the
+// manifest's signature when it loads it and each file's size and SHA-256 when it loads an asset.
+// The launcher has the hot-update files checked the same way before the resource stage decides
+// what to download, so a damaged cached module is downloaded again in that stage rather than met
+// here. A listed file whose load still fails its check is logged as a warning with the reason and
+// answers nothing (the package has dropped the copy; the next resource stage fetches it).
 //
 // Things a caller could get wrong:
 // - Hand it the package of a ready launcher only: it checks that the package is valid (a later

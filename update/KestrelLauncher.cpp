@@ -23,6 +23,7 @@ struct LauncherStateData {
     bool isHostMode = false;
     std::shared_ptr<IResourceRuntimeHooks> hooks;
     std::vector<std::string> remoteUrls;
+    KestrelLauncher::SpeedFloor speedFloor;
     // A run is under way. Set and cleared only by RunScope.
     bool starting = false;
     // The run that set `starting`, and whether the last run ended by being abandoned.
@@ -121,6 +122,7 @@ const std::string& KestrelLauncher::LocalVersion() { return LauncherState().loca
 bool KestrelLauncher::IsHostMode() { return LauncherState().isHostMode; }
 const std::shared_ptr<IResourceRuntimeHooks>& KestrelLauncher::Hooks() { return LauncherState().hooks; }
 std::vector<std::string>& KestrelLauncher::RemoteUrls() { return LauncherState().remoteUrls; }
+KestrelLauncher::SpeedFloor& KestrelLauncher::DownloadSpeedFloor() { return LauncherState().speedFloor; }
 
 void KestrelLauncher::SetHooks(std::shared_ptr<IResourceRuntimeHooks> hooks) {
     LauncherState().hooks = std::move(hooks);
@@ -171,6 +173,9 @@ Assets::InitializeParameters KestrelLauncher::CreateInitializeOptions() {
         cache.remoteServices = state.remoteService;
         cache.fileVerifyMaxConcurrency = VerifyMaxConcurrency;
         cache.fileVerifyLevel = Assets::FileVerifyLevel::Low;
+        cache.speedFloorBytesPerSecond = state.speedFloor.bytesPerSecond;
+        cache.speedFloorSeconds = state.speedFloor.seconds;
+        cache.verifyBeforeUsePrefixes.assign(VerifyBeforeUsePrefixes.begin(), VerifyBeforeUsePrefixes.end());
         return Assets::InitializeParameters::Host({}, std::move(cache));
     }
     Engine::Log::Info("[KestrelLauncher] offline play mode (no remote url configured).");

@@ -20,6 +20,7 @@
 // CDN layout: "<root>/GameRes.version", and every other file under "<root>/<version>/".
 // Main thread only; the package manager does its I/O on threads of its own.
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -86,9 +87,26 @@ public:
     // their trailing "/" are dropped when addresses are formed).
     static std::vector<std::string>& RemoteUrls();
 
+    // The speed floor of the package's downloads (see Assets::CacheFileSystemParameters): slower
+    // than bytesPerSecond for seconds in a row fails the transfer, which then moves to the next
+    // root. Read at each initialisation; writable like RemoteUrls, for hosts and tests that need
+    // short limits (a drip test with a 2 s window).
+    struct SpeedFloor {
+        int bytesPerSecond = 4096;
+        int seconds = 30;
+    };
+    static SpeedFloor& DownloadSpeedFloor();
+
+    // Package addresses whose cached files are checked at full strength (size and SHA-256) every
+    // boot before use, whatever the cheap start-up check found: the hot-update code and the
+    // tables and language files beside it. A damaged one is downloaded again in that boot, so a
+    // session never runs older code or texts in place of the current ones.
+    static constexpr std::array<std::string_view, 2> VerifyBeforeUsePrefixes = {"Assets/GameRes/hotfix/",
+                                                                                "Assets/GameRes/config/"};
+
     // Destroys the package manager (every package and asset handle) and puts the launcher back to
-    // its first-use state: no package, not ready, no hooks, no RemoteUrls. For tests and hosts
-    // that boot twice in one process; never while a run is under way.
+    // its first-use state: no package, not ready, no hooks, no RemoteUrls, the default speed
+    // floor. For tests and hosts that boot twice in one process; never while a run is under way.
     static void ResetForTests();
 
 private:

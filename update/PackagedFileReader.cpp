@@ -9,7 +9,8 @@
 
 namespace Game::AOT {
 
-Engine::Routine PackagedFileReader::ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult) {
+Engine::Routine PackagedFileReader::ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult,
+                                                          std::uint64_t maxBytes) {
     // A path that could leave the packaged files folder is never served, by any source.
     if (IsRefusedRelativePath(relativePath)) {
         if (onResult) onResult(std::nullopt);
@@ -27,6 +28,11 @@ Engine::Routine PackagedFileReader::ReadPackagedFileBytes(std::string relativePa
             Engine::Log::Warning("[HotfixLauncher] 注入的字节来源抛异常，回落包内：" + relativePath + " -> unknown error");
             provided.reset();
         }
+        if (provided && provided->size() > maxBytes) {
+            Engine::Log::Warning("[HotfixLauncher] 注入的字节来源给出的 " + relativePath + " 超过 " +
+                                 std::to_string(maxBytes) + " 字节上限，回落包内。");
+            provided.reset();
+        }
         if (provided && !provided->empty()) {
             if (onResult) onResult(std::move(provided));
             co_return;
@@ -34,7 +40,7 @@ Engine::Routine PackagedFileReader::ReadPackagedFileBytes(std::string relativePa
     }
 
     std::string address = detail::PackagedFileAddress(Engine::Application::StreamingAssetsPath(), relativePath);
-    co_await detail::FetchAddressRoutine(std::move(address), std::move(onResult));
+    co_await detail::FetchAddressRoutine(std::move(address), std::move(onResult), maxBytes);
 }
 
 }  // namespace Game::AOT

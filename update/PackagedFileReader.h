@@ -49,8 +49,14 @@ public:
     // Reads `relativePath`: the provider first, then the packaged files folder (through the
     // engine's web request, as a "file://" address unless the folder is itself an address).
     // `onResult` (may be empty) receives the bytes or nothing. The request is released when the
-    // routine is abandoned while it waits.
-    [[nodiscard]] static Engine::Routine ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult);
+    // routine is abandoned while it waits. A packaged file larger than `maxBytes` answers nothing,
+    // with a warning that names the limit (a small settings file that grew into hundreds of
+    // megabytes is a fault to see, not a missing file).
+    [[nodiscard]] static Engine::Routine ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult,
+                                                               std::uint64_t maxBytes = DefaultMaxBytes);
+    // The limit of a read unless the caller asks for less: the engine's web request limit, room
+    // for the largest module.
+    static constexpr std::uint64_t DefaultMaxBytes = std::uint64_t{64} << 20;
 
     // True for a relative path the reader refuses: empty, absolute (also with a backslash or a
     // drive letter), with a NUL, or with a ".." segment (either separator). Such a path could

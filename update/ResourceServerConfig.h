@@ -18,6 +18,7 @@
 //
 // Main thread only; no locks.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     static constexpr std::string_view BuiltinConfigPath = "GameConfig/ResourceServerConfig.json";
     // Whole-request timeout of the remote policy request, in seconds.
     static constexpr int RemoteTimeout = 10;
+    // The most bytes read of the launch file and of the remote policy file. Both are a few
+    // hundred bytes of settings and notices; a larger one (a wrong file, an endless answer) is
+    // refused before it is kept, so it can neither take the memory nor stall the boot.
+    static constexpr std::uint64_t MaxConfigFileBytes = 64 * 1024;
 
     // The active record; never null.
     static std::shared_ptr<const ResourceServerConfigData> Current();

@@ -14,7 +14,8 @@ using detail::FlagText;
 Engine::Routine ResourceServerConfig::LoadBuiltinRoutine() {
     std::optional<PackagedFileReader::Bytes> bytes;
     co_await PackagedFileReader::ReadPackagedFileBytes(
-        std::string(BuiltinConfigPath), [&bytes](std::optional<PackagedFileReader::Bytes> read) { bytes = std::move(read); });
+        std::string(BuiltinConfigPath), [&bytes](std::optional<PackagedFileReader::Bytes> read) { bytes = std::move(read); },
+        MaxConfigFileBytes);
     if (!bytes || bytes->empty()) {
         Engine::Log::Warning(
             "[ResourceServerConfig] 包内配置读取失败（GameConfig/ResourceServerConfig.json），按单机模式处理（不做资源更新）。");

@@ -4,7 +4,6 @@
 
 #include "platform/assets/PatchFormat.h"
 #include "platform/assets/VersionFile.h"
-#include "platform/engine/Paths.h"
 #include "platform/text/Hex.h"
 #include "platform/text/JsonDocument.h"
 
@@ -112,6 +111,14 @@ std::string PackageManifest::SignatureFileName(std::string_view packageName) {
     return ManifestFileName(packageName) + ".sig";
 }
 
+bool PackageManifest::IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
 PackageManifest::PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries)
     : packageName_(std::move(packageName)), version_(std::move(version)), entries_(std::move(entries)) {
     Index("manifest");
@@ -133,7 +140,7 @@ void PackageManifest::Index(std::string_view source) {
             throw ManifestError(where + ": the address must be non-empty text without NUL");
         if (!IsPlainFileName(e.fileName))
             throw ManifestError(where + ": unsafe file name \"" + Printable(e.fileName) +
-                                "\" (must be one plain path segment)");
+                                "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
         if (!Text::IsLowerHex(e.sha256, 64))
             throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
         if (e.size > MaxFileSize) throw ManifestError(where + ": size too large");

@@ -1,5 +1,6 @@
 #include "platform/assets/ResourcePackage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 
 namespace Assets {
@@ -267,11 +269,111 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
                                      "\" (1 to 64 letters, digits, '.', '_' or '-')");
         return detail::LoadManifest(request);
     }, [statePtr](std::shared_ptr<const PackageManifest> manifest, LoadPackageManifestOperation& done) {
+        if (manifest != statePtr->active) statePtr->activeGeneration.fetch_add(1, std::memory_order_relaxed);
         statePtr->active = std::move(manifest);
         OperationAccess::Succeed(done);
     });
     return op;
 }
+
+namespace {
+
+// Why `bytes` (nullopt: no file) are not the file `entry` names; "" when they are.
+std::string ContentProblem(const ManifestEntry& entry, const std::optional<std::string>& bytes) {
+    if (!bytes) return "the file is missing";
+    if (bytes->size() != entry.size)
+        return "size " + std::to_string(bytes->size()) + " instead of " + std::to_string(entry.size);
+    const std::string digest = Sha256::OfBytes(*bytes);
+    if (digest != entry.sha256) return "SHA-256 " + digest + " instead of " + entry.sha256;
+    return {};
+}
+
+// The file at `path` as the check of `entry` reads it: its bytes, or nullopt with `problem` set.
+std::optional<std::string> ReadChecked(const std::string& path, const ManifestEntry& entry, std::string& problem) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = Engine::Files::ReadIfExists(path, entry.size);
+    } catch (const std::exception& e) {
+        problem = e.what();  // larger than the manifest size, unreadable, not a regular file
+        return std::nullopt;
+    }
+    problem = ContentProblem(entry, bytes);
+    if (!problem.empty()) return std::nullopt;
+    return bytes;
+}
+
+// A cached file that failed its check goes: deleted, out of the index (so the next downloader
+// fetches it again), and said as a warning with the reason, because a session that silently went
+// on without it could mix versions (an older built-in copy, a fallback of the game's own).
+void DropDamaged(const PackageState& state, const ManifestEntry& entry, const std::string& path,
+                 const std::string& problem) {
+    ::unlink(path.c_str());
+    state.cache->Remove(entry.CacheKey());
+    Engine::Log::Warning("[ResourcePackage] " + entry.address + ": the cached file " + path + " failed its check (" +
+                         problem + "); deleted, the next download fetches it again");
+}
+
+bool VerifiedBeforeUse(const CacheFileSystemParameters& parameters, const std::string& address) {
+    for (const auto& prefix : parameters.verifyBeforeUsePrefixes)
+        if (address.starts_with(prefix)) return true;
+    return false;
+}
+
+// True when the cached copy of `entry` passes the full check (size and SHA-256); a damaged one is
+// dropped, so that the download set takes it in again.
+bool CachedCopyIsWhole(const PackageState& state, const ManifestEntry& entry) {
+    const std::string path = state.cache->FilePath(entry.CacheKey());
+    std::string problem;
+    try {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) problem = "the file is missing";
+        else if (static_cast<uint64_t>(st.st_size) != entry.size)
+            problem = "size " + std::to_string(st.st_size) + " instead of " + std::to_string(entry.size);
+        else if (const std::string digest = Sha256::OfFile(path); digest != entry.sha256)
+            problem = "SHA-256 " + digest + " instead of " + entry.sha256;
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) return true;
+    DropDamaged(state, entry, path, problem);
+    return false;
+}
+
+// The version in use is complete on the device: prunes the cache down to it on a background
+// thread. Best effort: without a thread the next completed download prunes.
+void StartPrune(const std::shared_ptr<PackageState>& state) {
+    auto kept = state->active;
+    try {
+        state->background.Run([state, kept] {
+            try {
+                state->PruneCache(*kept);
+            } catch (const std::exception& e) {
+                Engine::Log::Warning(std::string("[ResourcePackage] the cache could not be pruned: ") + e.what());
+            }
+        });
+    } catch (const std::exception&) {
+        // No thread: nothing is lost, the files stay until a later prune.
+    }
+}
+
+// Every file of the active manifest that neither the built-in package nor the cache holds, in
+// manifest order, each content once. Files under the verify-before-use prefixes count as held
+// only when their cached copy passes the full check now.
+std::vector<ManifestEntry> DownloadSet(const PackageState& state) {
+    std::vector<ManifestEntry> needed;
+    std::unordered_set<std::string> seen;  // two addresses with the same content: one file
+    for (const auto& entry : state.active->Entries()) {
+        const std::string key = entry.CacheKey();
+        if (state.builtin->pathByKey.count(key) || !seen.insert(key).second) continue;
+        if (state.cache->Has(key) &&
+            (!VerifiedBeforeUse(state.cacheParameters, entry.address) || CachedCopyIsWhole(state, entry)))
+            continue;
+        needed.push_back(entry);
+    }
+    return needed;
+}
+
+}  // namespace
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int maxConcurrency, int retryCount) {
     auto& state = *state_;
@@ -282,21 +384,17 @@ std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(in
     if (maxConcurrency < 1) throw Engine::ArgumentError("The concurrency must be at least 1.", "maxConcurrency");
     if (retryCount < 0) throw Engine::ArgumentError("The retry count must not be negative.", "retryCount");
 
-    std::vector<ManifestEntry> needed;
-    std::unordered_set<std::string> seen;  // two addresses with the same content: one file
+    std::vector<ManifestEntry> needed = DownloadSet(state);
     int64_t bytes = 0;
-    for (const auto& entry : state.active->Entries()) {
-        const std::string key = entry.CacheKey();
-        if (state.builtin->pathByKey.count(key) || state.cache->Has(key) || !seen.insert(key).second) continue;
-        needed.push_back(entry);
-        bytes += static_cast<int64_t>(entry.size);
-    }
+    for (const auto& entry : needed) bytes += static_cast<int64_t>(entry.size);
     auto downloader = std::shared_ptr<ResourceDownloader>(new ResourceDownloader());
     downloader->self_ = downloader;
     downloader->totalCount_ = static_cast<int32_t>(needed.size());
     downloader->totalBytes_ = bytes;
     downloader->files_ = needed;
-    downloader->job_ = std::make_shared<detail::DownloadJob>(state_, std::move(needed), maxConcurrency, retryCount);
+    if (needed.empty()) StartPrune(state_);  // already complete: nothing will finish a download
+    downloader->job_ =
+        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(needed), maxConcurrency, retryCount);
     state.jobs.push_back(downloader->job_);
     std::erase_if(state.jobs, [](const std::weak_ptr<detail::DownloadJob>& w) { return w.expired(); });
     state.Track(downloader);
@@ -314,32 +412,27 @@ bool ResourcePackage::IsAssetAvailable(std::string_view address) const {
 
 namespace {
 
-// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise.
+// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise. A
+// damaged cache entry is dropped; the built-in copy of the same content answers in its place.
 std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEntry& entry, std::string& error) {
     const std::string key = entry.CacheKey();
-    std::string path;
-    const bool fromCache = state.cache && state.cache->Has(key);
-    if (fromCache) {
-        path = state.cache->FilePath(key);
-    } else if (auto it = state.builtin->pathByKey.find(key); it != state.builtin->pathByKey.end()) {
-        path = it->second;
-    } else {
-        error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
+    std::string problem;
+    if (state.cache && state.cache->Has(key)) {
+        const std::string path = state.cache->FilePath(key);
+        if (auto bytes = ReadChecked(path, entry, problem)) return bytes;
+        DropDamaged(state, entry, path, problem);
+        error = entry.address + ": " + path + " failed its check (" + problem + ")";
+    }
+    const auto builtin = state.builtin->pathByKey.find(key);
+    if (builtin == state.builtin->pathByKey.end()) {
+        if (error.empty()) error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
         return std::nullopt;
     }
-    std::optional<std::string> bytes;
-    try {
-        bytes = Engine::Files::ReadIfExists(path, entry.size);
-    } catch (const std::exception& e) {
-        error = entry.address + ": " + e.what();
+    if (auto bytes = ReadChecked(builtin->second, entry, problem)) {
+        error.clear();
+        return bytes;
     }
-    if (bytes && bytes->size() == entry.size && Sha256::OfBytes(*bytes) == entry.sha256) return bytes;
-    if (error.empty())
-        error = entry.address + ": " + path + (bytes ? " does not match the manifest (size or SHA-256)" : " is missing");
-    if (fromCache) {  // a damaged cache entry goes, so the next downloader fetches it again
-        ::unlink(path.c_str());
-        state.cache->Remove(key);
-    }
+    error = entry.address + ": " + builtin->second + " failed its check (" + problem + ")";
     return std::nullopt;
 }
 

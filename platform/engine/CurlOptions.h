@@ -11,8 +11,14 @@
 // redirects followed, at most MaxRedirects, and only to http or https, so a server can never send
 // a request onto local files or another protocol; https verifies the peer's certificate and host
 // name. Call ApplySafety again after curl_easy_reset, which clears every option.
+//
+// DescribeFailure turns a failed transfer into the text the logs show; a redirect that the set
+// refused says so, with the address it pointed at (curl alone only says that the protocol is "not
+// supported", which reads like a fault of the build rather than a server sending us elsewhere).
 
 #include <curl/curl.h>
+
+#include <string>
 
 namespace Engine {
 
@@ -29,6 +35,11 @@ public:
 
     // Sets the options above on `easy`.
     static void ApplySafety(CURL* easy);
+
+    // The reason a transfer of `easy` ended with `code` (not CURLE_OK): curl's description of the
+    // code, then the error buffer's detail when it has one (`errorBuffer` may be null). A redirect
+    // refused by the protocol rule reads "the redirect to <address> was refused: ...".
+    static std::string DescribeFailure(CURL* easy, CURLcode code, const char* errorBuffer);
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/update/UpdateTestSupport.h"
@@ -150,3 +151,46 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// An oversized or endless policy body is refused at the limit: the built-in values stay, with the
+// usual lines, and the memory it took stays small.
+TEST_F(RemoteConfigTest, OversizedAndEndlessBodiesAreRefusedAtTheLimit) {
+    server.Serve("/app_config.json", "{\"forceUpdate\": false, \"updateNotice\": \"" +
+                                         std::string(2 * ResourceServerConfig::MaxConfigFileBytes, 'n') + "\"}");
+    server.Server().Get("/endless.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            static const std::string block = "{\"updateNotice\": \"" + std::string(64 * 1024, 'e');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    const uint64_t peakBefore = PeakResidentBytes();
+    for (const std::string file : {"app_config.json", "endless.json"}) {
+        UseBuiltin();
+        auto record = *ResourceServerConfig::Current();
+        record.remoteConfigFileName = file;
+        ResourceServerConfig::ResetForTests(record);
+        log->Clear();
+        ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine())) << file;
+        const std::string address = server.Root() + "/" + file;
+        EXPECT_EQ(ResourceServerConfig::LastError(),
+                  "请求失败 " + address + " -> The response is larger than the limit of 65536 bytes.")
+            << file;
+        EXPECT_TRUE(log->Has(LogLevel::Info, "[ResourceServerConfig] 远端策略配置不可用（" + address + "），沿用包内值。"))
+            << file;
+        EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied()) << file;
+        EXPECT_TRUE(ResourceServerConfig::Current()->forceUpdate) << file << ": the built-in value stays";
+    }
+    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{16} << 20);
+}

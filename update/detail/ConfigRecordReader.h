@@ -13,7 +13,9 @@
 
 namespace Game::AOT::detail {
 
-// The record; nothing when the text is the JSON literal null. Throws Text::JsonError (with line
+// The record; nothing when the text is the JSON literal null. Text that is UTF-16 (a byte-order
+// mark, or the NUL bytes ASCII has in UTF-16) is refused with a message that says so. Throws
+// Text::JsonError (with line
 // and column where known) for malformed text, a root that is not an object, or a member of the
 // wrong kind; the message names the member.
 std::optional<ResourceServerConfigData> ReadConfigRecord(std::string_view text);

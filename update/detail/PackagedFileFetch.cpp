@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/WebRequest.h"
 
 namespace Game::AOT::detail {
@@ -41,13 +42,16 @@ std::string PackagedFileAddress(const std::string& folder, const std::string& re
     return "file://" + EncodePath(error ? address : absolute.string());
 }
 
-Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult) {
+Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult,
+                                    std::uint64_t maxBytes) {
     // The routine's frame owns the request, so a routine abandoned while it waits releases it
     // (which cancels the transfer).
-    auto request = Engine::WebRequest::Get(std::move(address));
+    auto request = Engine::WebRequest::Get(address, {}, {}, maxBytes);
     co_await request;
     std::optional<PackagedFileReader::Bytes> bytes;
     if (request->Succeeded()) bytes = request->Bytes();
+    else if (request->Bytes().empty() && request->Error().starts_with(Engine::WebRequest::TooLargePrefix))
+        Engine::Log::Warning("[HotfixLauncher] 包内文件过大，不予读取：" + address + " -> " + request->Error());
     request.reset();
     if (onResult) onResult(std::move(bytes));
 }

@@ -2,6 +2,7 @@
 // Internals of the packaged file reader: the address of a packaged file, and the one function
 // that fetches an address. The path refusal is PackagedFileReader::IsRefusedRelativePath.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ namespace Game::AOT::detail {
 // and percent-encoded, so any folder name survives the trip through the address.
 std::string PackagedFileAddress(const std::string& folder, const std::string& relativePath);
 
-// Fetches an address and hands the bytes (or nothing) to onResult (which may be empty).
-[[nodiscard]] Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult);
+// Fetches an address and hands the bytes (or nothing) to onResult (which may be empty). A file
+// larger than `maxBytes` gives nothing and a warning naming the address and the limit.
+[[nodiscard]] Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult,
+                                                  std::uint64_t maxBytes);
 
 }  // namespace Game::AOT::detail

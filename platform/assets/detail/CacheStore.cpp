@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/assets/Sha256.h"
+#include "platform/engine/FileDescriptor.h"
 #include "platform/engine/Files.h"
 #include "platform/text/Hex.h"
 
@@ -158,6 +160,43 @@ ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std
         }
     }
     result.verified = static_cast<int64_t>(result.keys.size());
+    return result;
+}
+
+PruneResult CacheStore::Prune(const std::unordered_set<std::string>& keep, const std::string& keepVersion,
+                              const std::atomic<bool>& cancel) {
+    PruneResult result;
+    auto stopped = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+    if (Folder files{::opendir(FilesDir().c_str())}) {
+        const int dirFd = ::dirfd(files.get());
+        while (dirent* entry = ::readdir(files.get())) {
+            if (stopped()) return result;
+            const std::string name(entry->d_name);
+            if (!ParseKey(name, nullptr, nullptr) || keep.count(name)) continue;
+            Remove(name);  // out of the index first: nothing hands it out while it goes
+            if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++result.files;
+        }
+    }
+    if (Folder temp{::opendir(TempDir().c_str())}) {
+        const int dirFd = ::dirfd(temp.get());
+        while (dirent* entry = ::readdir(temp.get())) {
+            if (stopped()) return result;
+            const std::string_view name(entry->d_name);
+            if (name.size() <= 5 || !name.ends_with(".part") || keep.count(std::string(name.substr(0, name.size() - 5))))
+                continue;
+            // A part file a downloader holds locked is in flight: left to it.
+            const Engine::FileDescriptor part(::openat(dirFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            if (part && ::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+                ++result.parts;
+        }
+    }
+    std::error_code ec;
+    for (const auto& version : fs::directory_iterator(root_ + "/manifests", ec)) {
+        if (stopped()) return result;
+        if (version.path().filename() == keepVersion) continue;
+        std::error_code removeError;
+        if (fs::remove_all(version.path(), removeError) > 0 && !removeError) ++result.manifests;
+    }
     return result;
 }
 

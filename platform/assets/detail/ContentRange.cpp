@@ -31,8 +31,7 @@ bool ParseContentRange(std::string_view text, uint64_t& start, uint64_t& total) 
 
 namespace Assets::detail {
 
-std::optional<std::string_view> ContentRangeHeaderValue(std::string_view line) {
-    constexpr std::string_view name = "content-range:";
+std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view name) {
     if (line.size() < name.size()) return std::nullopt;
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = line[i];
@@ -45,6 +44,23 @@ std::optional<std::string_view> ContentRangeHeaderValue(std::string_view line) {
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
         value.remove_suffix(1);
     return value;
+}
+
+}  // namespace Assets::detail
+
+namespace Assets::detail {
+
+bool ParseContentLength(std::string_view text, uint64_t& length) {
+    constexpr uint64_t Max = uint64_t{1} << 62;
+    if (text.empty() || text.size() > 19) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');  // 19 digits fit in 64 bits
+    }
+    if (value > Max) return false;
+    length = value;
+    return true;
 }
 
 }  // namespace Assets::detail

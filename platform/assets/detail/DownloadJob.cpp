@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/assets/detail/ContentRange.h"
 #include "platform/engine/FileDescriptor.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 
 namespace Assets::detail {
@@ -66,19 +69,43 @@ struct Sink {
     Sha256* hasher = nullptr;
     TryCredit* credit = nullptr;
     uint64_t offset = 0;    // bytes already in the part file (and hashed)
+    uint64_t start = 0;     // where this answer's bytes go: the offset asked for, 0 after a 200
     uint64_t expected = 0;  // size from the manifest
     bool decided = false;   // the response status was looked at
     bool badRange = false;  // a 206 answer for other bytes than asked
+    bool discard = false;   // this answer's bytes must not stay in the part file
     std::string contentRange;
+    std::optional<uint64_t> contentLength;
+    std::string contentType;
     std::string error;
 };
 
+bool AcceptResponse(Sink& sink);
+
+// Collects the headers that decide about the answer, and decides when the last one arrived: an
+// answer of the wrong length is refused before any of its bytes is written.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
-    const std::string_view line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) sink->contentRange.clear();  // a new response (redirect)
-    if (auto value = ContentRangeHeaderValue(line)) sink->contentRange = std::string(*value);
-    return size * count;
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect or a 100 Continue)
+        sink->contentRange.clear();
+        sink->contentLength.reset();
+        sink->contentType.clear();
+    }
+    if (auto value = ContentRangeHeaderValue(line)) sink->contentRange = std::string(value->substr(0, 200));
+    if (auto value = HeaderValue(line, "content-type:")) sink->contentType = std::string(value->substr(0, 100));
+    if (auto value = HeaderValue(line, "content-length:")) {
+        uint64_t length = 0;
+        if (ParseContentLength(*value, length)) sink->contentLength = length;
+        else sink->contentLength = UINT64_MAX;  // unreadable: it cannot match the manifest
+    }
+    if (line != "\r\n" && line != "\n") return n;
+    long status = 0;
+    curl_easy_getinfo(sink->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status / 100 == 1 || status / 100 == 3) return n;  // curl follows, or waits for the answer
+    sink->decided = true;
+    return AcceptResponse(*sink) ? n : 0;  // 0 makes curl stop the transfer
 }
 
 bool WriteAll(int fd, const char* data, size_t size, uint64_t at) {
@@ -94,8 +121,18 @@ bool WriteAll(int fd, const char* data, size_t size, uint64_t at) {
     return true;
 }
 
-// Looks at the response when its first body bytes arrive: a 206 must be for exactly the missing
-// bytes; a 200 to a range request means the server sends everything, so the part file starts over.
+// "HTTP 200 with 59 bytes of text/html": what the server announced, for the length error.
+std::string Announced(long status, const Sink& sink, uint64_t from) {
+    std::string text = "HTTP " + std::to_string(status) + " with ";
+    text += *sink.contentLength == UINT64_MAX ? "an unreadable Content-Length"
+                                               : std::to_string(*sink.contentLength) + " bytes";
+    if (from > 0) text += " from byte " + std::to_string(from);
+    return text + " of " + (sink.contentType.empty() ? "no stated type" : sink.contentType);
+}
+
+// Looks at the response before its first body byte is written: a 206 must be for exactly the
+// missing bytes; a 200 to a range request means the server sends everything, so the part file
+// starts over. Either way a stated length must add up to the manifest size.
 bool AcceptResponse(Sink& sink) {
     long status = 0;
     curl_easy_getinfo(sink.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -107,13 +144,18 @@ bool AcceptResponse(Sink& sink) {
             sink.badRange = true;
             return false;
         }
-        return true;
-    }
-    if (status != 200 && status != 0) {
+    } else if (status != 200 && status != 0) {
         sink.error = "HTTP " + std::to_string(status);
         return false;
     }
-    if (sink.offset > 0) {
+    const uint64_t from = status == 206 ? sink.offset : 0;
+    if (sink.contentLength && (*sink.contentLength > sink.expected - from ||
+                               from + *sink.contentLength != sink.expected)) {
+        sink.error = "length mismatch: the server answered " + Announced(status, sink, from) +
+                     ", the manifest says " + std::to_string(sink.expected) + " bytes; nothing of the answer was kept";
+        return false;
+    }
+    if (status != 206 && sink.offset > 0) {
         if (::ftruncate(sink.fd, 0) != 0) {
             sink.error = SystemError("cannot truncate the partial file");
             return false;
@@ -122,18 +164,22 @@ bool AcceptResponse(Sink& sink) {
         sink.credit->Add(-static_cast<int64_t>(sink.offset));
         sink.offset = 0;
     }
+    sink.start = sink.offset;
     return true;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
-    if (!sink->decided) {
+    if (!sink->decided) {  // file:// answers, which have no header block
         sink->decided = true;
         if (!AcceptResponse(*sink)) return CURL_WRITEFUNC_ERROR;
     }
     if (sink->offset + n > sink->expected) {
-        sink->error = "more bytes than the manifest size " + std::to_string(sink->expected);
+        sink->error = "length mismatch: more bytes than the manifest size " + std::to_string(sink->expected) +
+                      (sink->contentType.empty() ? "" : " (" + sink->contentType + ")") +
+                      "; nothing of the answer was kept";
+        sink->discard = true;
         return CURL_WRITEFUNC_ERROR;
     }
     if (!WriteAll(sink->fd, data, n, sink->offset)) {
@@ -144,6 +190,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     sink->offset += n;
     sink->credit->Add(static_cast<int64_t>(n));
     return n;
+}
+
+// "" when the file system of `folder` has room for `needed` more bytes, else the reason, with how
+// much is needed and how much there is. A file system that cannot tell is given the benefit of
+// the doubt: the write itself then fails with its reason.
+std::string FreeSpaceProblem(const std::string& folder, uint64_t needed) {
+    struct statvfs info {};
+    if (needed == 0 || ::statvfs(folder.c_str(), &info) != 0) return {};
+    const uint64_t available = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    if (available >= needed) return {};
+    return folder + ": not enough free space: " + std::to_string(needed) + " bytes needed, " +
+           std::to_string(available) + " available";
 }
 
 struct Resumed {
@@ -196,8 +254,9 @@ Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSett
     sink.hasher = &hasher;
     sink.credit = &credit;
     sink.offset = have;
+    sink.start = have;
     sink.expected = expected;
-    easy.Prepare(url, settings, 0);
+    easy.Prepare(url, settings, settings.TimeLimitSeconds(expected - have));
     curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &sink);
@@ -213,6 +272,14 @@ Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSett
     if (have > 0 && (status == 416 || sink.badRange) && ::ftruncate(fd, 0) != 0) {
         // Left as it is: the next try truncates when it finds the size odd.
     }
+    // An answer that ended normally but short, or ran past the manifest size, is not the file:
+    // its bytes go (a cut connection keeps them, for the next try to resume).
+    const bool endedShort = code == CURLE_OK && sink.decided && sink.offset < expected;
+    if (endedShort && sink.error.empty())
+        sink.error = "length mismatch: the answer ended after " + std::to_string(sink.offset - sink.start) +
+                     " bytes" + (sink.contentType.empty() ? "" : " of " + sink.contentType) + ", the manifest says " +
+                     std::to_string(expected) + "; nothing of the answer was kept";
+    if ((sink.discard || endedShort) && ::ftruncate(fd, static_cast<off_t>(sink.start)) == 0) sink.offset = sink.start;
     Received received{sink.offset, {}};
     if (!sink.error.empty()) received.error = url + ": " + sink.error;
     else if (code != CURLE_OK) received.error = easy.Describe(code, url, settings);  // kept: the next try resumes
@@ -289,9 +356,10 @@ struct DownloadJob::CommitBatch {
     bool Full() const { return entries.size() >= CommitBatchFiles || bytes >= CommitBatchBytes; }
 };
 
-DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::vector<ManifestEntry> entries, int concurrency,
-                         int retryCount)
-    : package_(std::move(package)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
+DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
+                         std::vector<ManifestEntry> entries, int concurrency, int retryCount)
+    : package_(std::move(package)), manifest_(std::move(manifest)),
+      generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
       syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()) {
     settings_.downloadCancelled = &cancelled_;
     files_.reserve(entries.size());
@@ -306,6 +374,20 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     owner_ = owner;
     for (auto& file : files_) file.urls = remote.GetRemoteUrls(file.entry.fileName);
     EnsureCurl();
+    // Room for everything first: a download that cannot fit fails at once, saying how much it
+    // needs, instead of filling the disk file by file.
+    uint64_t total = 0;
+    for (const auto& file : files_) total += file.entry.size;
+    // The partial files are looked at only when the sizes alone do not fit (one stat per file).
+    std::string problem = FreeSpaceProblem(cache_->TempDir(), total);
+    if (!problem.empty()) problem = FreeSpaceProblem(cache_->TempDir(), BytesStillNeeded());
+    if (!problem.empty()) {
+        failed_ = static_cast<int>(files_.size());
+        NoteWorkerStopped(problem);
+        running_ = 1;
+        WorkerDone();
+        return;
+    }
     const int threads = std::max(1, std::min<int>(concurrency_, static_cast<int>(files_.size())));
     threads_.reserve(static_cast<size_t>(threads));  // emplace_back below never reallocates
     running_ = threads;
@@ -320,6 +402,17 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
             break;
         }
     }
+}
+
+uint64_t DownloadJob::BytesStillNeeded() const {
+    uint64_t needed = 0;
+    for (const auto& file : files_) {
+        struct stat part {};
+        const std::string path = cache_->PartPath(file.entry.CacheKey());
+        const uint64_t have = ::stat(path.c_str(), &part) == 0 ? static_cast<uint64_t>(part.st_size) : 0;
+        needed += have < file.entry.size ? file.entry.size - have : 0;
+    }
+    return needed;
 }
 
 void DownloadJob::Stop() {
@@ -392,6 +485,16 @@ void DownloadJob::WorkerDone() {
     if (!cancelled && unfinished > 0) {
         failed += static_cast<int>(unfinished);
         if (lastError.empty()) lastError = "the download workers stopped early";
+    }
+    // The update is complete: what no kept version references goes, before the downloader says
+    // so, so the cache never holds more than the version in use and what is in flight.
+    if (!cancelled && failed == 0 && manifest_ &&
+        package_->activeGeneration.load(std::memory_order_relaxed) == generation_) {
+        try {
+            package_->PruneCache(*manifest_);
+        } catch (const std::exception& e) {
+            Engine::Log::Warning(std::string("[ResourcePackage] the cache could not be pruned: ") + e.what());
+        }
     }
     Engine::MainThread::Post([owner = owner_, cancelled, failed, lastError] {
         if (auto downloader = owner.lock()) downloader->Finish(cancelled, failed, lastError);
@@ -471,6 +574,10 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
     TryCredit credit([this](int64_t delta) { Credit(delta); });
     const Resumed resumed = ResumePart(part.fd(), part.Path(), file.entry.size, IsFileUrl(url), hasher, credit);
     if (!resumed.error.empty()) return {Outcome::Failed, resumed.error};
+    if (std::string problem = FreeSpaceProblem(cache_->TempDir(), file.entry.size - resumed.bytes); !problem.empty()) {
+        if (resumed.bytes == 0) ::unlink(part.Path().c_str());  // an empty part file is no resume point
+        return {Outcome::Failed, problem};
+    }
     Received received{resumed.bytes, {}};
     if (resumed.bytes < file.entry.size)
         received = TransferRest(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);

@@ -38,14 +38,18 @@ struct DownloadFile {
 
 class DownloadJob final {
 public:
-    DownloadJob(std::shared_ptr<PackageState> package, std::vector<ManifestEntry> entries, int concurrency,
-                int retryCount);
+    // `manifest` is the active manifest the files come from: once every file is in, the last worker
+    // prunes the cache down to it (unless another manifest became active meanwhile).
+    DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
+                std::vector<ManifestEntry> entries, int concurrency, int retryCount);
     ~DownloadJob();
     DownloadJob(const DownloadJob&) = delete;
     DownloadJob& operator=(const DownloadJob&) = delete;
 
     // main: resolves the addresses of every file and starts the threads. Fewer threads than asked
-    // when the system refuses more; with none at all the download fails with the reason.
+    // when the system refuses more; with none at all the download fails with the reason. When the
+    // cache's file system lacks room for what the files still need, no thread starts and the
+    // download fails saying how much is needed and how much there is.
     void Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteServices& remote);
     // Raises the cancel flag and joins the threads (returns within about a second).
     void Stop();
@@ -66,6 +70,8 @@ private:
     class PartFile;      // the opened and locked partial file of one try
     struct CommitBatch;  // one worker's verified files waiting for a flush
 
+    // The bytes the files still need, less what their partial files already hold.
+    uint64_t BytesStillNeeded() const;
     void Worker();
     // Takes files from the shared list until it is empty or the job is cancelled.
     void TakeFiles(CommitBatch& batch);
@@ -87,6 +93,8 @@ private:
     void WorkerDone();
 
     std::shared_ptr<PackageState> package_;
+    std::shared_ptr<const PackageManifest> manifest_;
+    uint64_t generation_;  // package_->activeGeneration when the job was made
     std::shared_ptr<CacheStore> cache_;
     std::vector<DownloadFile> files_;
     int concurrency_;

@@ -20,7 +20,10 @@ void EnsureCurl();
 
 struct TransferSettings {
     int connectTimeoutSeconds = 15;
-    int stallTimeoutSeconds = 30;
+    // The speed floor: a transfer slower than speedFloorBytesPerSecond for speedFloorSeconds fails
+    // as a timeout (0 seconds: no floor). See CacheFileSystemParameters.
+    int speedFloorBytesPerSecond = 4096;
+    int speedFloorSeconds = 30;
     // Raising either flag stops the transfer within about a second. Relaxed loads: a flag only
     // ever goes from false to true, and the transfer needs no other data from whoever raised it.
     // The package's flag, raised when the package manager is destroyed (PackageState::cancelled).
@@ -32,6 +35,10 @@ struct TransferSettings {
         return (packageCancelled && packageCancelled->load(std::memory_order_relaxed)) ||
                (downloadCancelled && downloadCancelled->load(std::memory_order_relaxed));
     }
+    // The time limit of a transfer of `bytes`: connecting, one window of the floor, and the bytes
+    // at the floor's speed. A server that keeps just above the floor cannot stretch a file past
+    // it; 0 (no limit) without a floor.
+    double TimeLimitSeconds(uint64_t bytes) const;
 };
 
 // One reusable easy handle (keeps its connection alive between files).
@@ -56,13 +63,14 @@ private:
 
 struct FetchResult {
     bool ok = false;
-    std::string body;
+    std::string body;  // reserved from the Content-Length, so a large body is never copied to grow
     std::string url;    // the address that answered
     std::string error;  // every address's failure, "; "-separated
 };
 
 // Downloads the first address that answers 2xx (or a file:// address that exists), trying them in
-// order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail.
+// order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail,
+// before any byte is kept when the Content-Length says so.
 FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
                        const TransferSettings& settings);
 

@@ -1,6 +1,7 @@
 #include "platform/assets/detail/PackageState.h"
 
 #include "platform/assets/detail/DownloadJob.h"
+#include "platform/engine/Log.h"
 
 namespace Assets::detail {
 
@@ -32,6 +33,19 @@ void BackgroundThreads::JoinAll() {
     }
     for (auto& worker : workers)
         if (worker.thread.joinable()) worker.thread.join();
+}
+
+void PackageState::PruneCache(const PackageManifest& kept) {
+    if (!cache) return;
+    std::unordered_set<std::string> keys;
+    keys.reserve(kept.Entries().size());
+    for (const auto& entry : kept.Entries()) keys.insert(entry.CacheKey());
+    const PruneResult pruned = cache->Prune(keys, kept.Version(), cancelled);
+    if (pruned.files + pruned.parts + pruned.manifests > 0)
+        Engine::Log::Info("[ResourcePackage] " + name + " " + kept.Version() + " in use: removed " +
+                          std::to_string(pruned.files) + " cached files, " + std::to_string(pruned.parts) +
+                          " partial downloads and " + std::to_string(pruned.manifests) +
+                          " manifests that it does not reference");
 }
 
 void PackageState::Track(const std::shared_ptr<PackageOperation>& op) {

@@ -71,6 +71,10 @@ struct PackageState {
     std::shared_ptr<const BuiltinPackage> builtin;  // set by a successful initialisation
     std::shared_ptr<CacheStore> cache;              // host mode only
     std::shared_ptr<const PackageManifest> active;
+    // Bumped on the main thread whenever another manifest becomes active, read by the download
+    // workers before they prune: a job whose manifest is no longer the active one keeps its hands
+    // off the cache (relaxed is enough: a prune that races a switch only costs a download).
+    std::atomic<uint64_t> activeGeneration{0};
     std::vector<std::weak_ptr<PackageOperation>> pending;
     std::vector<std::weak_ptr<DownloadJob>> jobs;
 
@@ -79,10 +83,14 @@ struct PackageState {
     TransferSettings Transfer() const {
         TransferSettings settings;
         settings.connectTimeoutSeconds = cacheParameters.connectTimeoutSeconds;
-        settings.stallTimeoutSeconds = cacheParameters.stallTimeoutSeconds;
+        settings.speedFloorBytesPerSecond = cacheParameters.speedFloorBytesPerSecond;
+        settings.speedFloorSeconds = cacheParameters.speedFloorSeconds;
         settings.packageCancelled = &cancelled;
         return settings;
     }
+    // Any thread: drops from the cache what `kept` (the version in use) does not reference, see
+    // CacheStore::Prune, and logs what went. Host mode only.
+    void PruneCache(const PackageManifest& kept);
     // main: remembers an operation so Invalidate can fail it.
     void Track(const std::shared_ptr<PackageOperation>& op);
     // main: stops everything and fails what is still waiting.

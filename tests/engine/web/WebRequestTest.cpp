@@ -51,6 +51,16 @@ void Routes(httplib::Server& server) {
         res.set_redirect("file:///etc/passwd");
     });
     server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server.Get("/sized", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100000, 'x'), "application/octet-stream");
+    });
+    // A body without a length that never ends (until the client hangs up or the server stops).
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'y');
+            return sink.write(block.data(), block.size());
+        });
+    });
     // A chain: /hop/N redirects to /hop/N-1, /hop/0 answers.
     server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         const int n = std::stoi(req.matches[1]);
@@ -115,10 +125,54 @@ TEST_F(WebRequestTest, FollowsRedirectsToHttpButNeverOntoLocalFiles) {
     EXPECT_TRUE(followed->Succeeded()) << followed->Error();
     EXPECT_EQ(followed->Text(), "hi");
     EXPECT_FALSE(refused->Succeeded());
-    EXPECT_NE(refused->Error(), "");
+    EXPECT_NE(refused->Error().find("the redirect to file:///etc/passwd was refused"), std::string::npos)
+        << refused->Error();
     EXPECT_EQ(refused->Text().find("root:"), std::string::npos);
     EXPECT_FALSE(loop->Succeeded());
     EXPECT_NE(loop->Error().find("redirect"), std::string::npos) << loop->Error();
+}
+
+// Peak resident memory of the process so far, from /proc (VmHWM), in bytes.
+uint64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// The body limit: an answer that announces more is refused before its body arrives, one without
+// a length (endless) as soon as it passes the limit, so memory stays bounded either way.
+TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
+    LoopbackServer server(Routes);
+    const uint64_t peakBefore = PeakResidentBytes();
+    struct Case {
+        const char* label;
+        std::string path;
+        std::uint64_t limit;
+        bool succeeds;
+        const char* error;
+    } cases[] = {
+        {"announced over the limit", "/sized", 65536, false, "limit of 65536 bytes"},
+        {"exactly the limit", "/sized", 100000, true, ""},
+        {"endless body", "/endless", 65536, false, "limit of 65536 bytes"},
+        {"endless body, default limit", "/endless", WebRequest::DefaultMaxBodyBytes, false, "limit of 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        auto request = WebRequest::Get(server.Url(c.path), 20.0, {}, c.limit);
+        ASSERT_TRUE(Finish(request, 30)) << c.label;
+        EXPECT_EQ(request->Succeeded(), c.succeeds) << c.label << ": " << request->Error();
+        if (c.succeeds) {
+            EXPECT_EQ(request->Bytes().size(), 100000u) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(request->Error().starts_with(WebRequest::TooLargePrefix)) << c.label << ": " << request->Error();
+        EXPECT_NE(request->Error().find(c.error), std::string::npos) << c.label << ": " << request->Error();
+        EXPECT_TRUE(request->Bytes().empty()) << c.label << ": nothing of a refused body is handed out";
+        EXPECT_FALSE(request->IsTimeout()) << c.label;
+    }
+    // The default limit held the endless body to 64 MiB (plus the vector's growth).
+    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{200} << 20);
 }
 
 // The one option set that web requests and the package downloads both start from: a chain of
