@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "apps/gameres/VersionPatches.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/Sha256.h"
@@ -103,6 +104,10 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
             }
             entries.push_back(std::move(entry));
         }
+        result.patches = VersionPatches::Make(
+            {options.cdnDir, stage.string(),
+             VersionPatches::PreviousVersions(options.cdnDir, options.packageName, options.patchFrom), options.packageName},
+            entries);
         Assets::PackageManifest manifest(options.packageName, options.version, std::move(entries));
         const std::string json = manifest.ToJson();
         detail::WriteFileAtomic((stage / Assets::PackageManifest::ManifestFileName(options.packageName)).string(), json);

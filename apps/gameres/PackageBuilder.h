@@ -10,11 +10,13 @@
 // assembled beside the others under a temporary name and renamed into place; the version file
 // "<package>.version" is rewritten last and atomically, so a client never sees a version whose
 // folder is incomplete. Unchanged files are hard-linked from an earlier version when possible.
+// Changed files get patches from the contents they had in the `patchFrom` previous versions.
 // An existing version is never overwritten. Errors are std::runtime_error naming the path.
 
 #include <cstdint>
 #include <string>
 
+#include "apps/gameres/VersionPatches.h"
 #include "platform/assets/PackageManifest.h"
 
 namespace GameRes {
@@ -26,6 +28,9 @@ struct BuildOptions {
     std::string privateKeyPath;
     std::string packageName = "GameRes";
     std::string addressPrefix = "Assets/GameRes/";
+    // Patches (VersionPatches) from the contents of this many previous versions, newest first;
+    // 0 makes none.
+    int patchFrom = 2;
 };
 
 struct BuildResult {
@@ -33,6 +38,7 @@ struct BuildResult {
     std::string versionDir;
     int64_t linkedFiles = 0;  // taken from an earlier version
     int64_t copiedFiles = 0;
+    VersionPatchesResult patches;
 };
 
 class PackageBuilder final {

@@ -76,6 +76,7 @@ std::vector<std::string> VersionPatches::PreviousVersions(const std::string& cdn
 
 VersionPatchesResult VersionPatches::Make(const VersionPatchesInput& input, std::vector<Assets::ManifestEntry>& entries) {
     VersionPatchesResult result;
+    result.fromVersions = input.previousVersions;
     const History history = ReadHistory(input);
     // (old content, new content) -> the patch made for it, so that two addresses with the same
     // pair of contents share one patch file. nullopt: dropped, or the old file is not intact.

@@ -33,6 +33,7 @@ struct VersionPatchesInput {
 };
 
 struct VersionPatchesResult {
+    std::vector<std::string> fromVersions;  // the previous versions looked at, newest first
     int64_t made = 0;         // patch files written
     int64_t dropped = 0;      // patches not worth keeping (PatchBuilder::MaxShareOfNewFile)
     uint64_t patchBytes = 0;  // of the patches made

@@ -47,6 +47,16 @@ Subcommand Keygen(CLI::App& app) {
             }};
 }
 
+// What `build` made of patches, and the older contents it could not patch from.
+void PrintPatches(const GameRes::VersionPatchesResult& patches) {
+    for (const auto& note : patches.notes) std::cerr << "gameres: note: " << note << "\n";
+    if (patches.fromVersions.empty()) return;
+    std::string from;
+    for (const auto& version : patches.fromVersions) from += (from.empty() ? "" : ", ") + version;
+    std::cout << "patches from " << from << ": " << patches.made << " made (" << patches.patchBytes << " bytes), "
+              << patches.dropped << " dropped as too large to be worth it\n";
+}
+
 Subcommand Build(CLI::App& app) {
     auto options = std::make_shared<GameRes::BuildOptions>();
     auto* cmd = app.add_subcommand("build", "Add a package version built from a folder of assets");
@@ -56,6 +66,10 @@ Subcommand Build(CLI::App& app) {
     cmd->add_option("--key", options->privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
     cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
     cmd->add_option("--address-prefix", options->addressPrefix, "Prefix of every asset address")->capture_default_str();
+    cmd->add_option("--patch-from", options->patchFrom,
+                    "Patch changed files from the contents of this many previous versions (0: no patches)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 16));
     return {cmd, [options] {
                 GameRes::ShaderCheck::RunAndReport(options->assetsDir);
                 auto result = GameRes::PackageBuilder::Build(*options);
@@ -63,6 +77,7 @@ Subcommand Build(CLI::App& app) {
                           << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()
                           << " bytes (" << result.copiedFiles << " new files, " << result.linkedFiles
                           << " shared with earlier versions)\n";
+                PrintPatches(result.patches);
                 return 0;
             }};
 }
@@ -79,7 +94,8 @@ Subcommand Verify(CLI::App& app) {
                 for (const auto& problem : report.problems) std::cerr << "gameres: " << problem << "\n";
                 if (!report.Ok()) return 1;
                 std::cout << "ok: " << options->packageName << " version " << report.version << ", " << report.files
-                          << " assets, " << report.bytes << " bytes\n";
+                          << " assets, " << report.bytes << " bytes, " << report.patches << " patches ("
+                          << report.patchesApplied << " applied to their old content)\n";
                 return 0;
             }};
 }

@@ -41,10 +41,6 @@ std::string_view GetString(simdjson::dom::object object, std::string_view key, c
     return value;
 }
 
-bool IsPlainFileName(std::string_view name) {
-    return Engine::Paths::IsSafeRelative(name) && name.find('/') == std::string_view::npos && name.size() <= 255;
-}
-
 // An asset's patches: each from another content, at most one per old content.
 void ValidatePatches(const ManifestEntry& e, const std::string& where) {
     if (e.patches.size() > static_cast<size_t>(PatchFormat::MaxPatchesPerAsset))
@@ -54,8 +50,9 @@ void ValidatePatches(const ManifestEntry& e, const std::string& where) {
         const std::string at = where + ": patch " + std::to_string(i);
         if (!Text::IsLowerHex(p.from, 64)) throw ManifestError(at + ": \"from\" must be 64 lower-case hex digits");
         if (p.from == e.sha256) throw ManifestError(at + ": a patch from the asset's own content");
-        if (!IsPlainFileName(p.fileName))
-            throw ManifestError(at + ": unsafe file name \"" + Printable(p.fileName) + "\" (must be one plain path segment)");
+        if (!PackageManifest::IsPlainFileName(p.fileName))
+            throw ManifestError(at + ": unsafe file name \"" + Printable(p.fileName) +
+                                "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
         if (!Text::IsLowerHex(p.sha256, 64)) throw ManifestError(at + ": \"sha256\" must be 64 lower-case hex digits");
         if (p.size == 0 || p.size > PackageManifest::MaxFileSize) throw ManifestError(at + ": \"size\" must be 1 to 2^40");
         for (size_t j = 0; j < i; ++j)

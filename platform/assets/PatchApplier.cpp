@@ -57,13 +57,14 @@ std::string ApplyAndVerify(const PatchRequest& request) {
     if (!out) return request.outputPath + ": cannot create: " + Files::ErrnoText(errno);
     Sha256 hasher;
     if (std::string error = Decode(request, old.Bytes(), out.get(), hasher); !error.empty()) return error;
-    if (out.Close() != 0) return request.outputPath + ": cannot write: " + Files::ErrnoText(errno);
     // The decoder already held the result to the manifest's size; the hash is the full check that
     // the old content was the one the patch was made from.
     const std::string digest = hasher.FinishHex();
     if (digest != request.sha256)
         return request.outputPath + ": the patched result does not match the manifest (SHA-256 " + digest +
                ", expected " + request.sha256 + ")";
+    if (request.flush && ::fsync(out.get()) != 0) return request.outputPath + ": cannot flush: " + Files::ErrnoText(errno);
+    if (out.Close() != 0) return request.outputPath + ": cannot write: " + Files::ErrnoText(errno);
     return {};
 }
 

@@ -8,7 +8,7 @@
 //                                .patchSize = patch.size, .outputPath = temp,
 //                                .size = entry.size, .sha256 = entry.sha256};
 //   Assets::PatchResult result = Assets::PatchApplier::Apply(request);
-//   if (result.Ok()) rename(temp, final);   // the caller commits; the file is closed, not flushed
+//   if (result.Ok()) rename(temp, final);   // the caller commits; the file is closed (flushed: `flush`)
 //
 // The patch is outside input even when its hash matched: every limit comes from the request
 // (the manifest's sizes), none from the patch; see detail/PatchDecoder.h. Reads the patch in
@@ -33,6 +33,7 @@ struct PatchRequest {
     uint64_t size = 0;       // the new content's size and SHA-256, from the signed manifest
     std::string sha256;
     const std::atomic<bool>* cancel = nullptr;  // raised: stops within one piece
+    bool flush = false;  // also fsync the result before closing it (for a commit that must survive a power cut)
 };
 
 struct PatchResult {

@@ -373,6 +373,35 @@ std::vector<ManifestEntry> DownloadSet(const PackageState& state) {
     return needed;
 }
 
+// The files of a download, each with the patch to fetch instead when there is one (PatchPlan).
+// A download that uses patches says so once, with what it saves.
+std::vector<detail::DownloadFile> PlanFiles(const PackageState& state, const std::vector<ManifestEntry>& needed) {
+    auto patches = detail::PlanPatches(needed, *state.builtin, state.cache.get());
+    std::vector<detail::DownloadFile> files;
+    files.reserve(needed.size());
+    int64_t patched = 0;
+    uint64_t whole = 0, fetched = 0;
+    for (size_t i = 0; i < needed.size(); ++i) {
+        whole += needed[i].size;
+        fetched += patches[i] ? patches[i]->patch.size : needed[i].size;
+        patched += patches[i] ? 1 : 0;
+        files.push_back({needed[i], {}, std::move(patches[i])});
+    }
+    if (patched > 0)
+        Engine::Log::Info("[ResourcePackage] " + state.name + " " + state.active->Version() + ": " +
+                          std::to_string(patched) + " of " + std::to_string(needed.size()) +
+                          " files come as patches; " + std::to_string(fetched) + " bytes to download instead of " +
+                          std::to_string(whole));
+    return files;
+}
+
+// What a download will really transfer: each patch's size in place of its file's.
+int64_t BytesToFetch(const std::vector<detail::DownloadFile>& files) {
+    int64_t bytes = 0;
+    for (const auto& file : files) bytes += static_cast<int64_t>(file.patch ? file.patch->patch.size : file.entry.size);
+    return bytes;
+}
+
 }  // namespace
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int maxConcurrency, int retryCount) {
@@ -385,16 +414,15 @@ std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(in
     if (retryCount < 0) throw Engine::ArgumentError("The retry count must not be negative.", "retryCount");
 
     std::vector<ManifestEntry> needed = DownloadSet(state);
-    int64_t bytes = 0;
-    for (const auto& entry : needed) bytes += static_cast<int64_t>(entry.size);
+    std::vector<detail::DownloadFile> files = PlanFiles(state, needed);
     auto downloader = std::shared_ptr<ResourceDownloader>(new ResourceDownloader());
     downloader->self_ = downloader;
     downloader->totalCount_ = static_cast<int32_t>(needed.size());
-    downloader->totalBytes_ = bytes;
-    downloader->files_ = needed;
-    if (needed.empty()) StartPrune(state_);  // already complete: nothing will finish a download
+    downloader->totalBytes_ = BytesToFetch(files);
+    downloader->files_ = std::move(needed);
+    if (files.empty()) StartPrune(state_);  // already complete: nothing will finish a download
     downloader->job_ =
-        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(needed), maxConcurrency, retryCount);
+        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(files), maxConcurrency, retryCount);
     state.jobs.push_back(downloader->job_);
     std::erase_if(state.jobs, [](const std::weak_ptr<detail::DownloadJob>& w) { return w.expired(); });
     state.Track(downloader);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/assets/PlayModeParameters.h"
@@ -67,6 +68,9 @@ public:
     void Add(const std::string& key);
     void Remove(const std::string& key);
     void Replace(std::unordered_set<std::string> keys);
+    // The keys of the verified files whose SHA-256 is one of `sha256s`, by that hash: one pass
+    // over the index, for the few old contents that patches start from.
+    std::unordered_map<std::string, std::string> KeysOfContents(const std::unordered_set<std::string>& sha256s) const;
 
 private:
     std::string root_;

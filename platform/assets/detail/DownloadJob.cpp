@@ -18,6 +18,7 @@
 #include "platform/assets/ResourceDownloader.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/detail/ContentRange.h"
+#include "platform/assets/detail/DownloadPartFile.h"
 #include "platform/engine/FileDescriptor.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
@@ -287,16 +288,6 @@ Received TransferRest(CurlEasy& easy, const std::string& url, const TransferSett
     return received;
 }
 
-// Renames a verified part file to its cache name: "" or the reason it failed.
-std::string CommitPart(const std::string& partPath, const std::string& finalPath, uint64_t size) {
-    if (::rename(partPath.c_str(), finalPath.c_str()) == 0) return {};
-    const int error = errno;
-    // Another writer (a second downloader or process) committed the same content first.
-    struct stat st {};
-    if (error == ENOENT && ::stat(finalPath.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size) return {};
-    return finalPath + ": cannot commit: " + Files::ErrnoText(error);
-}
-
 // One syncfs for the file system that holds `folder`: "" when flushed, else the reason.
 std::string FlushFileSystem(const std::string& folder) {
     const Engine::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -306,38 +297,14 @@ std::string FlushFileSystem(const std::string& folder) {
 
 }  // namespace
 
-// The partial file of one try, opened and (when LockPart returns it Locked) locked. Closing the
-// descriptor, at the latest on destruction, releases the lock.
-class DownloadJob::PartFile {
-public:
-    enum class State { Locked, Committed, Failed };
-
-    PartFile(std::string path, int fd) : path_(std::move(path)), file_(fd) {}
-    static PartFile Failure(std::string error) {
-        PartFile part({}, -1);
-        part.state = State::Failed;
-        part.error = std::move(error);
-        return part;
-    }
-
-    int fd() const { return file_.get(); }
-    const std::string& Path() const { return path_; }
-    // Closes now, reporting close's own failure (a delayed write error shows up here).
-    int Close() { return file_.Close(); }
-    // Empties the file so that the next try starts from nothing.
-    void Discard() {
-        if (::ftruncate(file_.get(), 0) != 0) {
-            // Left as it is: its hash will not match again, and the next try truncates then.
-        }
-    }
-
-    State state = State::Locked;  // Committed: another writer committed the file meanwhile
-    std::string error;            // Failed: why
-
-private:
-    std::string path_;
-    Engine::FileDescriptor file_;
-};
+std::string DownloadJob::CommitPart(const std::string& partPath, const std::string& finalPath, uint64_t size) {
+    if (::rename(partPath.c_str(), finalPath.c_str()) == 0) return {};
+    const int error = errno;
+    // Another writer (a second downloader or process) committed the same content first.
+    struct stat st {};
+    if (error == ENOENT && ::stat(finalPath.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size) return {};
+    return finalPath + ": cannot commit: " + Files::ErrnoText(error);
+}
 
 // Verified files of one worker waiting for the batch flush (syncWrites). Each worker owns its
 // batch (a local of its loop), so it needs no lock.
@@ -357,13 +324,12 @@ struct DownloadJob::CommitBatch {
 };
 
 DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
-                         std::vector<ManifestEntry> entries, int concurrency, int retryCount)
+                         std::vector<DownloadFile> files, int concurrency, int retryCount)
     : package_(std::move(package)), manifest_(std::move(manifest)),
       generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
       syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()) {
     settings_.downloadCancelled = &cancelled_;
-    files_.reserve(entries.size());
-    for (auto& entry : entries) files_.push_back({std::move(entry), {}});
+    files_ = std::move(files);
 }
 
 DownloadJob::~DownloadJob() { Stop(); }
@@ -372,12 +338,15 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     if (started_) return;
     started_ = true;
     owner_ = owner;
-    for (auto& file : files_) file.urls = remote.GetRemoteUrls(file.entry.fileName);
+    for (auto& file : files_) {
+        file.urls = remote.GetRemoteUrls(file.entry.fileName);
+        if (file.patch) file.patch->urls = remote.GetRemoteUrls(file.patch->patch.fileName);
+    }
     EnsureCurl();
     // Room for everything first: a download that cannot fit fails at once, saying how much it
-    // needs, instead of filling the disk file by file.
+    // needs, instead of filling the disk file by file. A patched file needs its patch beside it.
     uint64_t total = 0;
-    for (const auto& file : files_) total += file.entry.size;
+    for (const auto& file : files_) total += file.entry.size + (file.patch ? file.patch->patch.size : 0);
     // The partial files are looked at only when the sizes alone do not fit (one stat per file).
     std::string problem = FreeSpaceProblem(cache_->TempDir(), total);
     if (!problem.empty()) problem = FreeSpaceProblem(cache_->TempDir(), BytesStillNeeded());
@@ -445,6 +414,14 @@ void DownloadJob::PostProgress() {
         else p.progress = p.totalCount > 0 ? static_cast<float>(p.currentCount) / p.totalCount : 1.0f;
         if (p.progress > 1) p.progress = 1;
         downloader->Report(p);
+    });
+}
+
+void DownloadJob::PostTotalGrowth(int64_t delta) {
+    // Posted before the progress notices that count the whole file's bytes, so the fraction the
+    // downloader reports stays within its total.
+    Engine::MainThread::Post([owner = owner_, delta] {
+        if (auto downloader = owner.lock()) downloader->totalBytes_ += delta;
     });
 }
 
@@ -539,6 +516,7 @@ void DownloadJob::TakeFiles(CommitBatch& batch) {
                 PostProgress();
                 break;
             case Outcome::Failed:
+            case Outcome::PatchUnusable:  // Fetch falls back to the whole file, so only its failure comes here
                 RecordFailure(file.entry.fileName, file.entry.fileName + " (" + file.entry.address + "): " + result.error,
                               result.error);
                 break;
@@ -547,6 +525,17 @@ void DownloadJob::TakeFiles(CommitBatch& batch) {
 }
 
 DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch) {
+    if (file.patch) {
+        TryResult patched = FetchPatched(easy, file, batch);
+        if (patched.outcome == Outcome::Cached || patched.outcome == Outcome::Queued || settings_.Cancelled())
+            return patched;
+        NotePatchFallback(file, patched.error);
+    }
+    return FetchTries(easy, file, batch, nullptr);
+}
+
+DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch,
+                                               const DownloadFile* patchOf) {
     if (file.urls.empty()) return {Outcome::Failed, "no remote address"};
     TryResult last;
     for (int attempt = 0; attempt <= retryCount_ && !settings_.Cancelled(); ++attempt) {
@@ -555,7 +544,7 @@ DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& fi
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const auto& url : file.urls) {
             if (settings_.Cancelled()) break;
-            last = TryOnce(easy, file, url, batch);
+            last = TryOnce(easy, file, url, batch, patchOf);
             if (last.outcome != Outcome::Failed) return last;
         }
     }
@@ -563,9 +552,10 @@ DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& fi
 }
 
 DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url,
-                                            CommitBatch& batch) {
+                                            CommitBatch& batch, const DownloadFile* patchOf) {
     const std::string key = file.entry.CacheKey();
-    if (cache_->Has(key)) return {Outcome::Cached, {}};  // another downloader of this package got it meanwhile
+    // Another downloader of this package got the file meanwhile.
+    if (cache_->Has(patchOf ? patchOf->entry.CacheKey() : key)) return {Outcome::Cached, {}};
     PartFile part = LockPart(key, url);
     if (part.state == PartFile::State::Committed) return {Outcome::Cached, {}};
     if (part.state == PartFile::State::Failed) return {Outcome::Failed, part.error};
@@ -583,7 +573,7 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
         received = TransferRest(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
-    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch);
+    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch, patchOf);
     if (result.outcome != Outcome::Failed) credit.Keep();
     return result;
 }
@@ -608,7 +598,8 @@ DownloadJob::PartFile DownloadJob::LockPart(const std::string& key, const std::s
 }
 
 DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url,
-                                                    uint64_t received, Sha256& hasher, CommitBatch& batch) {
+                                                    uint64_t received, Sha256& hasher, CommitBatch& batch,
+                                                    const DownloadFile* patchOf) {
     const ManifestEntry& entry = file.entry;
     if (received != entry.size)
         return {Outcome::Failed, url + ": incomplete (" + std::to_string(received) + " of " +
@@ -618,6 +609,7 @@ DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const Downlo
         part.Discard();  // a wrong file must not be resumed
         return {Outcome::Failed, url + ": SHA-256 mismatch (expected " + entry.sha256 + ", got " + digest + ")"};
     }
+    if (patchOf) return ApplyPatch(part, *patchOf, url);
     const std::string key = entry.CacheKey();
     if (syncWrites_) {
         if (part.Close() != 0) return {Outcome::Failed, SystemError(part.Path() + ": cannot write")};

@@ -8,12 +8,19 @@
 // writer per file, across downloaders and processes), resume what an earlier try left, transfer
 // the rest, verify and commit (or queue for a batch flush with syncWrites).
 //
+// A file planned as a patch (PatchPlan) is first fetched as its patch, with the same steps,
+// retries and failover: the verified patch is applied to the old content into a temporary file
+// under the new content's part lock, and the result, checked at full strength, is committed like
+// a downloaded file (DownloadJobPatch.cpp). Any failure of the patch (it cannot be had, fails its
+// hash, does not apply, the old content is gone) falls back to the whole file, logged once.
+//
 // Hand-off to the main thread: workers only touch atomics, the cache index (locked) and their
 // own files; every notification is a closure posted with Engine::MainThread::Post that holds a
 // weak reference to the downloader, so a downloader released meanwhile is simply not notified.
 // Internal to platform/assets.
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +29,7 @@
 
 #include "platform/assets/ManifestEntry.h"
 #include "platform/assets/detail/PackageState.h"
+#include "platform/assets/detail/PatchPlan.h"
 
 namespace Assets {
 class ResourceDownloader;
@@ -34,6 +42,7 @@ namespace Assets::detail {
 struct DownloadFile {
     ManifestEntry entry;
     std::vector<std::string> urls;
+    std::optional<PatchSource> patch;  // fetch this patch instead, falling back to the whole file
 };
 
 class DownloadJob final {
@@ -41,7 +50,7 @@ public:
     // `manifest` is the active manifest the files come from: once every file is in, the last worker
     // prunes the cache down to it (unless another manifest became active meanwhile).
     DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
-                std::vector<ManifestEntry> entries, int concurrency, int retryCount);
+                std::vector<DownloadFile> files, int concurrency, int retryCount);
     ~DownloadJob();
     DownloadJob(const DownloadJob&) = delete;
     DownloadJob& operator=(const DownloadJob&) = delete;
@@ -62,6 +71,7 @@ private:
         Cached,  // the file is in the cache (committed now, or by another writer)
         Queued,  // verified; committed by the worker's next batch flush (syncWrites)
         Failed,  // `error` says why; the part file is kept for resuming unless it was wrong
+        PatchUnusable,  // the verified patch cannot make the file: no retry, the whole file instead
     };
     struct TryResult {
         Outcome outcome = Outcome::Failed;
@@ -75,18 +85,32 @@ private:
     void Worker();
     // Takes files from the shared list until it is empty or the job is cancelled.
     void TakeFiles(CommitBatch& batch);
-    // Every try of every address of `file`, until one succeeds or the retries are spent.
+    // The file as its patch when it has one, else (or when the patch fails) whole.
     TryResult Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
-    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch);
+    // Every try of every address of `file`, until one succeeds or the retries are spent. With
+    // `patchOf`, `file` is the patch of that file, applied instead of committed.
+    TryResult FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch, const DownloadFile* patchOf);
+    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch,
+                      const DownloadFile* patchOf);
     PartFile LockPart(const std::string& key, const std::string& url);
     TryResult VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url, uint64_t received,
-                              Sha256& hasher, CommitBatch& batch);
+                              Sha256& hasher, CommitBatch& batch, const DownloadFile* patchOf);
+    // DownloadJobPatch.cpp: the patch route of one file.
+    TryResult FetchPatched(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
+    // Applies the verified patch in `patchPart` to `file`'s old content and commits the result.
+    TryResult ApplyPatch(PartFile& patchPart, const DownloadFile& file, const std::string& url);
+    // The one warning of a file whose patch was not used; its whole size joins the total.
+    void NotePatchFallback(const DownloadFile& file, const std::string& reason);
+    // Renames a verified file to its cache name: "" or the reason it failed.
+    static std::string CommitPart(const std::string& partPath, const std::string& finalPath, uint64_t size);
     // Flushes the batch to storage once, then gives its files their cache names.
     void CommitPending(CommitBatch& batch);
 
     void Credit(int64_t delta);
     void RecordFailure(const std::string& fileName, const std::string& summary, const std::string& error);
     void PostProgress();
+    // main thread, posted: the downloader's total grows by `delta` bytes (a patch that fell back).
+    void PostTotalGrowth(int64_t delta);
     void PostError(const std::string& fileName, const std::string& error);
     // A worker stopped by an error of its own (no transfer handle, no memory).
     void NoteWorkerStopped(const std::string& reason);
