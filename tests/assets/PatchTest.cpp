@@ -15,6 +15,7 @@
 #include "platform/assets/PatchFormat.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/detail/PatchDecoder.h"
+#include "platform/assets/detail/PatchPlan.h"
 #include "tests/assets/TestSupport.h"
 
 using Assets::PatchFormat;
@@ -212,4 +213,37 @@ TEST(PatchDecoderTest, RefusesContentsOverTheLimitBeforeReadingThePatch) {
     const auto sink = [](const char*, size_t) { return std::string(); };
     EXPECT_THAT(decoder.Feed("abc", 3, sink), HasSubstr("larger than"));
     EXPECT_THAT(decoder.Finish(), HasSubstr("larger than")) << "a refusal sticks";
+}
+
+TEST(PatchPlanTest, PicksTheSmallestPatchWhoseOldContentIsHeld) {
+    const std::string a(64, 'a'), b(64, 'b'), c(64, 'c'), n(64, 'e');
+    Assets::detail::CacheStore cache("/cache");
+    cache.Add(a + "_1000");
+    Assets::detail::BuiltinPackage builtin;
+    builtin.pathByKey[b + "_2000"] = "/builtin/b.bin";
+    const auto patch = [](const std::string& from, uint64_t size) {
+        return Assets::ManifestPatch{from, from.substr(0, 8) + ".patch", size, std::string(64, 'f')};
+    };
+    struct Case {
+        const char* label;
+        std::vector<Assets::ManifestPatch> patches;
+        std::string oldPath;  // "" for the whole file
+    } cases[] = {
+        {"old content in the cache", {patch(a, 100)}, "/cache/files/" + a + "_1000"},
+        {"old content built in only", {patch(b, 100)}, "/builtin/b.bin"},
+        {"old content nowhere", {patch(c, 100)}, ""},
+        {"no patches", {}, ""},
+        {"the smaller of two held", {patch(a, 300), patch(b, 200)}, "/builtin/b.bin"},
+        {"a held one before one not held", {patch(c, 10), patch(a, 300)}, "/cache/files/" + a + "_1000"},
+        {"a patch no smaller than the file", {patch(a, 5000)}, ""},
+    };
+    for (const auto& c : cases) {
+        Assets::ManifestEntry entry{"Assets/GameRes/x.bin", n + ".bin", 5000, n, c.patches};
+        const auto plan = Assets::detail::PlanPatches({entry}, builtin, &cache);
+        ASSERT_EQ(plan.size(), 1u) << c.label;
+        EXPECT_EQ(plan[0] ? plan[0]->oldPath : "", c.oldPath) << c.label;
+        if (plan[0]) {
+            EXPECT_EQ(plan[0]->oldKey.empty(), c.oldPath.starts_with("/builtin")) << c.label;
+        }
+    }
 }
