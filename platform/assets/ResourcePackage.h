@@ -75,8 +75,10 @@ public:
     std::shared_ptr<const PackageManifest> ActiveManifest() const;
 
     // A downloader for every file of the active manifest that neither the built-in package nor the
-    // cache holds. `maxConcurrency` files at once (at least 1), each retried up to `retryCount`
-    // times. Throws Engine::InvalidOperationError without an active manifest or in offline mode.
+    // cache holds; a file whose older content the device holds comes as its patch when the
+    // manifest lists one. `maxConcurrency` files at once (at least 1), each retried up to
+    // `retryCount` times. Throws Engine::InvalidOperationError without an active manifest or in
+    // offline mode.
     std::shared_ptr<ResourceDownloader> CreateResourceDownloader(int maxConcurrency, int retryCount);
 
     // True when the active manifest lists the address and its file is on the device.
