@@ -9,6 +9,7 @@
 
 #include "apps/gameres/BuiltinInstaller.h"
 #include "apps/gameres/CdnServer.h"
+#include "apps/gameres/PatchCoverage.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/engine/Log.h"
 #include "tests/gameres/GameResFixture.h"
@@ -131,6 +132,15 @@ TEST_F(PatchDownloadTest, TheBuildPatchesTheChangedLargeFileOnly) {
     EXPECT_LT(AtlasPatch().size, v2.Find(Big)->size / 20);
     EXPECT_TRUE(v2.Find(Note)->patches.empty()) << "a 7-byte file gains nothing from a patch";
     EXPECT_TRUE(fs::is_regular_file(cdn / "v2" / AtlasPatch().fileName));
+
+    const auto coverage = GameRes::PatchCoverage::Of(cdn.string(), "GameRes", v2);
+    ASSERT_EQ(coverage.size(), 1u);
+    EXPECT_EQ(coverage[0].version, "v1");
+    EXPECT_EQ(coverage[0].neededFiles, 2);
+    EXPECT_EQ(coverage[0].changedFiles, 2);
+    EXPECT_EQ(coverage[0].patchedFiles, 1);
+    EXPECT_EQ(coverage[0].wholeBytes, v2.Find(Big)->size + v2.Find(Note)->size);
+    EXPECT_EQ(coverage[0].fetchedBytes, AtlasPatch().size + v2.Find(Note)->size);
 }
 
 TEST_F(PatchDownloadTest, AnUpdateFetchesThePatchAndEndsWithTheExactNewBytes) {
