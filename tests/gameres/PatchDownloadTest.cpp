@@ -61,6 +61,7 @@ protected:
         std::string error;
         int64_t totalBytes = 0;    // what the update dialog shows
         int64_t currentBytes = 0;  // the last progress notice
+        int64_t finalTotal = 0;    // the total once the download is over
     };
     // A fresh start at `version`: initialise (size checks only), activate, download what is
     // missing; `beforeDownload` runs between creating the downloader and starting it.
@@ -79,6 +80,7 @@ protected:
         outcome.status = downloader->Status();
         outcome.error = downloader->Error();
         outcome.currentBytes = downloader->CurrentDownloadBytes();
+        outcome.finalTotal = downloader->TotalDownloadBytes();
         return outcome;
     }
 
@@ -159,6 +161,7 @@ TEST_F(PatchDownloadTest, AnUpdateFetchesThePatchAndEndsWithTheExactNewBytes) {
     EXPECT_EQ(outcome.totalBytes, static_cast<int64_t>(AtlasPatch().size + v2.Find(Note)->size));
     EXPECT_EQ(BytesServed(mark), outcome.totalBytes);
     EXPECT_EQ(outcome.currentBytes, outcome.totalBytes);
+    EXPECT_EQ(outcome.finalTotal, outcome.totalBytes);
     EXPECT_TRUE(log->Contains("1 of 2 files come as patches"));
     EXPECT_THAT(Warnings(), testing::IsEmpty());
     EXPECT_THAT(TempLeftovers(), testing::IsEmpty()) << "the patch and its result are gone once committed";
@@ -207,6 +210,9 @@ TEST_F(PatchDownloadTest, APatchThatCannotBeUsedFallsBackToTheWholeFileWithOneWa
         EXPECT_THAT(warnings[0], HasSubstr("could not be used")) << c.label;
         EXPECT_THAT(warnings[0], HasSubstr(c.reason)) << c.label;
         EXPECT_THAT(TempLeftovers(), testing::IsEmpty()) << c.label;
+        // The total grew to the whole file, and the progress ends there, not past it.
+        EXPECT_EQ(outcome.finalTotal, static_cast<int64_t>(v2.Find(Big)->size + v2.Find(Note)->size)) << c.label;
+        EXPECT_EQ(outcome.currentBytes, outcome.finalTotal) << c.label;
     }
 }
 

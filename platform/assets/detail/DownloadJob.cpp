@@ -574,7 +574,9 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
     TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch, patchOf);
-    if (result.outcome != Outcome::Failed) credit.Keep();
+    // The bytes stay counted only for a file that made it (a patch that could not be used gives
+    // way to the whole file, whose bytes are counted instead).
+    if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued) credit.Keep();
     return result;
 }
 
