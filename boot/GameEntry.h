@@ -24,10 +24,12 @@
 //
 // The boot sequence starts at the first run: launch file, SDK start-up, the resource stage (up to
 // four attempts, a retry dialog after each of the first three failures, quit after the fourth),
-// the hot-update modules and entry (retry dialogs when the entry is missing or its Initialize
-// throws), the entry's start-up routine, shader warm-up, then "LoginScene". Once that scene has
-// loaded the entry's AfterSceneLoad runs once; game code then calls OnLoginUiReady and the boot
-// component retires. Once per frame it pumps the SDK's result queue.
+// the hot-update modules and entry, the entry's start-up routine, shader warm-up, then
+// "LoginScene". The hot-update steps never leave the screen frozen: a missing entry type, an
+// entry constructor, Initialize or RunStartupRoutine that throws each get a retry dialog ("重试" /
+// "退出"), the errors logged with their full text. Once "LoginScene" has loaded the entry's
+// AfterSceneLoad runs once; game code then calls OnLoginUiReady and the boot component retires.
+// Once per frame it pumps the SDK's result queue.
 //
 // Main thread only.
 
@@ -138,6 +140,19 @@ private:
     // Up to 1 + MaxResourceRetryCount attempts of the resource start-up; quits itself when none
     // succeeds. On success the hot-update byte source is switched to the resource package.
     [[nodiscard]] Engine::Routine InitResourceSystemRoutine();
+    // Loads the hot-update modules and creates `entry`. When the entry type is missing or its
+    // constructor throws (logged "[GameEntry] 热更入口创建失败: " with the full text), asks
+    // "启动失败": a retry loads the modules again, a refusal quits and leaves `entry` null.
+    [[nodiscard]] Engine::Routine CreateEntryRoutine();
+    // A boot step that may throw, synchronously or from the Routine it returns (a synchronous
+    // step returns Routine::Completed()).
+    using BootStep = std::function<Engine::Routine()>;
+    // Runs `step` to its end until one run ends without an error, then sets *succeeded. After an
+    // error: logs error `logPrefix` + the error's full text and asks AskRetry(title, the error's
+    // message alone); a retry runs the step again, a refusal (or a dialog that cannot be shown)
+    // quits and ends with *succeeded false.
+    [[nodiscard]] Engine::Routine RetryOnError(BootStep step, std::string logPrefix, std::string title,
+                                               std::shared_ptr<bool> succeeded);
     // True when the settled resource stage failed; `reason` then holds why (absent otherwise).
     static bool TryGetResourceFailure(std::optional<std::string>& reason);
     // Scene-loaded handler while subscribed: the first "LoginScene" calls AfterSceneLoad once.

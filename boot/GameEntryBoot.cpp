@@ -60,43 +60,30 @@ Engine::Routine GameEntry::Run() {
     // ready package would only fail again.
     if (std::optional<std::string> reason; TryGetResourceFailure(reason)) co_return;
 
-    while (!entry) {
-        SetProgress(0, "正在初始化...");
-        // The routine runs on this component, so the callback never outlives it.
-        co_await HotfixLauncher::LoadAll([this](const std::string& message, float fraction) {
-            SetProgress(fraction, message);
-        });
-        entry = HotfixLauncher::CreateEntry();
-        if (entry) break;
-        RetryDecision decision;
-        co_await AskRetry("启动失败", "初始化失败，游戏无法启动。\n请检查网络连接后重试。", decision.Callback());
-        if (!decision.Confirmed()) {
-            Quit();
-            co_return;
-        }
-    }
+    co_await CreateEntryRoutine();
+    if (!entry) co_return;  // the player chose to quit
 
     SetProgress(0, "正在初始化运行环境...");
-    for (;;) {
-        std::exception_ptr error;
-        try {
+    // A retry calls Initialize again on the same entry object: nothing is reloaded.
+    auto initialized = std::make_shared<bool>(false);
+    co_await RetryOnError(
+        [this] {
             entry->Initialize();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!error) break;
-        Engine::Log::Error("[GameEntry] 热更初始化失败: " + Engine::ErrorText(error));
-        RetryDecision decision;
-        co_await AskRetry("初始化失败", Engine::ErrorMessage(error), decision.Callback());
-        if (!decision.Confirmed()) {
-            Quit();
-            co_return;
-        }
-    }
+            return Engine::Routine::Completed();
+        },
+        "[GameEntry] 热更初始化失败: ", "初始化失败", initialized);
+    if (!*initialized) co_return;
 
-    SetProgress(0, "正在检查资源更新...");
-    // Not guarded: an error from the hot-update side's start-up ends the boot here.
-    co_await entry->RunStartupRoutine();
+    // The hot-update side's start-up, again with the same entry on a retry. It may show stage
+    // texts of its own, so every attempt starts from this one.
+    auto started = std::make_shared<bool>(false);
+    co_await RetryOnError(
+        [this] {
+            SetProgress(0, "正在检查资源更新...");
+            return entry->RunStartupRoutine();
+        },
+        "[GameEntry] 热更启动流程失败: ", "启动失败", started);
+    if (!*started) co_return;
 
     SetProgress(0, "正在预加载着色器...");
     co_await ShaderPreload::WarmUpRoutine();
@@ -109,6 +96,56 @@ Engine::Routine GameEntry::Run() {
             if (auto* boot = self.Get()) boot->OnLoginSceneLoaded(scene, mode);
         });
     Engine::SceneManager::LoadScene(LoginSceneName, Engine::LoadSceneMode::Single);
+}
+
+Engine::Routine GameEntry::CreateEntryRoutine() {
+    while (!entry) {
+        SetProgress(0, "正在初始化...");
+        // The routine runs on this component, so the callback never outlives it.
+        co_await HotfixLauncher::LoadAll([this](const std::string& message, float fraction) {
+            SetProgress(fraction, message);
+        });
+        // A missing entry type has been logged by the launcher; a throwing constructor is logged here.
+        std::string content = "初始化失败，游戏无法启动。\n请检查网络连接后重试。";
+        try {
+            entry = HotfixLauncher::CreateEntry();
+        } catch (...) {
+            Engine::Log::Error("[GameEntry] 热更入口创建失败: " + Engine::ErrorText(std::current_exception()));
+            content = Engine::ErrorMessage(std::current_exception());
+        }
+        if (entry) co_return;
+        RetryDecision decision;
+        co_await AskRetry("启动失败", std::move(content), decision.Callback());
+        if (!decision.Confirmed()) {
+            Quit();
+            co_return;
+        }
+    }
+}
+
+Engine::Routine GameEntry::RetryOnError(BootStep step, std::string logPrefix, std::string title,
+                                        std::shared_ptr<bool> succeeded) {
+    for (;;) {
+        // Awaiting inside the try: an error thrown by the step's routine is rethrown here. The
+        // question waits outside the handler, where a coroutine may suspend.
+        std::exception_ptr error;
+        try {
+            co_await step();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!error) {
+            *succeeded = true;
+            co_return;
+        }
+        Engine::Log::Error(logPrefix + Engine::ErrorText(error));
+        RetryDecision decision;
+        co_await AskRetry(title, Engine::ErrorMessage(error), decision.Callback());
+        if (!decision.Confirmed()) {
+            Quit();
+            co_return;
+        }
+    }
 }
 
 Engine::Routine GameEntry::InitResourceSystemRoutine() {

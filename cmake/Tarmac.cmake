@@ -24,6 +24,8 @@ function(tarmac_resolve_area)
     set(folder_of_tarmac_sample_packaged_files samples)
     set(folder_of_gameres apps/gameres)
     set(folder_of_gameboot apps/gameboot)
+    # The shared test support library (tests/support) builds on the engine.
+    set(folder_of_tarmac_test_support platform/engine)
 
     set(pending ${TARMAC_ONLY})
     set(needed)

@@ -5,7 +5,7 @@
 // through the hot-update runtime, and the boot component drives it:
 //
 //   entry->Initialize();                       // may throw; the boot offers a retry
-//   co_await entry->RunStartupRoutine();       // run to its end, not guarded
+//   co_await entry->RunStartupRoutine();       // run to its end; an error offers a retry
 //   ...                                        // "LoginScene" loads
 //   entry->AfterSceneLoad();                   // once
 //

@@ -134,14 +134,15 @@ void KestrelLauncher::ResetForTests() {
     LauncherState() = LauncherStateData{};
 }
 
-// Hooks are game code: an error from them is logged, and the launcher's state stays as it is, so
-// a faulty hook can neither leave `starting` set nor stop the resource system from settling.
+// Hooks are game code: an error from them, of any type, is logged, and the launcher's state stays
+// as it is, so a faulty hook can neither leave `starting` set nor stop the resource system from
+// settling.
 void KestrelLauncher::InstallHooks() {
     if (!LauncherState().hooks) return;
     try {
         LauncherState().hooks->Install();
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Install 失败: " + Engine::ErrorText(e));
+    } catch (...) {
+        Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Install 失败: " + Engine::ErrorText(std::current_exception()));
     }
 }
 
@@ -149,8 +150,8 @@ void KestrelLauncher::ResetHooks() {
     if (!LauncherState().hooks) return;
     try {
         LauncherState().hooks->Reset();
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Reset 失败: " + Engine::ErrorText(e));
+    } catch (...) {
+        Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Reset 失败: " + Engine::ErrorText(std::current_exception()));
     }
 }
 

@@ -42,18 +42,19 @@ void ResourceSystemBootstrapper::Start() { StartRoutine(StartupRoutine()); }
 Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
     const uint64_t generation = BootstrapperState().generation;
     ResourceUpdateFlow::Reset();
-    // The stages end normally whatever their outcome; an error escaping one would otherwise end
-    // this routine without settling and leave the boot waiting for ever.
+    // The stages end normally whatever their outcome; an error escaping one, of any type (they
+    // run game code: the resource hooks), would otherwise end this routine without settling and
+    // leave the boot waiting for ever.
     try {
         co_await KestrelLauncher::InitializeRoutine();
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(e));
+    } catch (...) {
+        Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(std::current_exception()));
     }
     if (KestrelLauncher::IsReady()) {
         try {
             co_await ResourceUpdateFlow::RunRoutine();
-        } catch (const std::exception& e) {
-            Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(e));
+        } catch (...) {
+            Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(std::current_exception()));
         }
     }
     if (generation != BootstrapperState().generation) co_return;

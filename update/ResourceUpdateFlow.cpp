@@ -9,6 +9,7 @@
 #include "update/KestrelLauncher.h"
 #include "update/ByteText.h"
 #include "update/ResourceServerConfig.h"
+#include "update/detail/DownloadReport.h"
 #include "update/detail/FlagText.h"
 
 namespace Game::AOT {
@@ -31,15 +32,6 @@ FlowState& UpdateFlowState() {
 }
 
 std::string ElapsedMs(const Engine::Stopwatch& watch) { return std::to_string(watch.ElapsedMilliseconds()); }
-
-
-// The state of one download, shared by DownloadRoutine and its two notification handlers.
-struct DownloadState {
-    int32_t totalCount = 0;
-    int64_t totalBytes = 0;
-    float lastReportTime = -0.1f;
-    std::string lastError;
-};
 
 }  // namespace
 
@@ -239,23 +231,14 @@ Engine::Routine ResourceUpdateFlow::AskAndDownloadRoutine(std::shared_ptr<Assets
 
 Engine::Routine ResourceUpdateFlow::DownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
                                                     std::string version) {
-    auto state = std::make_shared<DownloadState>();
-    state->totalCount = downloader->TotalDownloadCount();
-    state->totalBytes = downloader->TotalDownloadBytes();
-
-    const auto progressId = downloader->AddProgressHandler([state](const Assets::DownloadProgress& p) {
-        const float now = static_cast<float>(Engine::Time::UnscaledTime());
-        // Throttled to one update per ProgressInterval; the one that reaches the total always shows.
-        if (now - state->lastReportTime < ProgressInterval && p.currentCount < state->totalCount) return;
-        state->lastReportTime = now;
-        SetProgress(p.progress, "正在下载资源 " + ByteText::RoundHalfAway(p.progress * 100.0f) + "%（" +
-                                    std::to_string(p.currentCount) + "/" + std::to_string(state->totalCount) + " 项，" +
-                                    ByteText::FormatBytes(p.currentBytes) + " / " + ByteText::FormatBytes(state->totalBytes) + "）");
+    // Shared by the routine and its two notification handlers.
+    const auto report = std::make_shared<detail::DownloadReport>(downloader->TotalDownloadCount(),
+                                                                 downloader->TotalDownloadBytes(), version);
+    const auto progressId = downloader->AddProgressHandler([report](const Assets::DownloadProgress& p) {
+        if (auto text = report->Progress(p, static_cast<float>(Engine::Time::UnscaledTime()))) SetProgress(p.progress, *text);
     });
-    const auto errorId = downloader->AddErrorHandler([state](const Assets::DownloadError& e) {
-        state->lastError = e.fileName + " -> " + e.error;
-        Engine::Log::Warning("[ResourceUpdate] 下载失败(单文件)： " + state->lastError);
-    });
+    const auto errorId = downloader->AddErrorHandler(
+        [report](const Assets::DownloadError& e) { Engine::Log::Warning(report->FileFailed(e)); });
     // Removes the handlers however the routine ends, also when it is abandoned while it waits.
     struct HandlerGuard {
         std::shared_ptr<Assets::ResourceDownloader> downloader;
@@ -266,21 +249,19 @@ Engine::Routine ResourceUpdateFlow::DownloadRoutine(std::shared_ptr<Assets::Reso
         }
     } guard{downloader, progressId, errorId};
 
-    SetProgress(0, "正在下载资源 0%（0/" + std::to_string(state->totalCount) + " 项，共 " + ByteText::FormatBytes(state->totalBytes) +
-                       "）");
+    SetProgress(0, report->StartText());
     downloader->BeginDownload();
     co_await downloader;
 
-    if (downloader->Status() == Assets::OperationStatus::Succeeded) {
-        UpdateFlowState().downloadSucceeded = true;
-        UpdateFlowState().lastSummary = "资源下载完成：" + std::to_string(state->totalCount) + " 个文件，" + ByteText::FormatBytes(state->totalBytes) +
-                          "（version=" + version + "）";
-        Engine::Log::Info("[ResourceUpdate] " + UpdateFlowState().lastSummary);
-        RememberVersion(version);
-    } else {
-        UpdateFlowState().downloadSucceeded = false;
-        Fail("资源下载失败：" + (!state->lastError.empty() ? state->lastError : downloader->Error()));
+    const auto outcome = report->Finish(downloader->Status() == Assets::OperationStatus::Succeeded, downloader->Error());
+    UpdateFlowState().downloadSucceeded = outcome.succeeded;
+    if (!outcome.succeeded) {
+        Fail(outcome.text);
+        co_return;
     }
+    UpdateFlowState().lastSummary = outcome.text;
+    Engine::Log::Info("[ResourceUpdate] " + outcome.text);
+    RememberVersion(version);
 }
 
 }  // namespace Game::AOT

@@ -14,7 +14,7 @@ namespace GameRes {
 namespace fs = std::filesystem;
 
 std::string BuiltinInstaller::Install(const InstallOptions& options) {
-    auto report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, options.version});
+    auto report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, options.version, {}});
     if (!report.Ok()) throw std::runtime_error("refusing to install: " + report.problems.front());
 
     const fs::path target = fs::path(options.streamingAssetsDir) / options.packageName;

@@ -8,6 +8,24 @@
 
 namespace GameRes {
 
+namespace {
+
+// The text of a key file that holds the half of an Ed25519 pair asked for. Anything else is
+// refused with the path and the name keygen gives that half, since the usual mistake is the
+// other file of the pair.
+std::string ReadKeyFile(const std::string& path, bool privateHalf) {
+    std::string pem = detail::ReadFile(path);
+    if (privateHalf ? Assets::ManifestSignature::IsPrivateKey(pem) : Assets::ManifestSignature::IsPublicKey(pem))
+        return pem;
+    const std::string wanted = privateHalf ? "private" : "public", other = privateHalf ? "public" : "private";
+    const std::string wantedFile = privateHalf ? KeyFiles::PrivateKeyName : KeyFiles::PublicKeyName;
+    const std::string otherFile = privateHalf ? KeyFiles::PublicKeyName : KeyFiles::PrivateKeyName;
+    throw std::runtime_error(path + ": not an Ed25519 " + wanted + " key (gameres keygen writes " + wantedFile + "; " +
+                             otherFile + " is the " + other + " half)");
+}
+
+}  // namespace
+
 void KeyFiles::Generate(const std::string& dir) {
     namespace fs = std::filesystem;
     const fs::path privatePath = fs::path(dir) / PrivateKeyName;
@@ -19,5 +37,9 @@ void KeyFiles::Generate(const std::string& dir) {
     detail::WriteFileAtomic(privatePath.string(), pair.privatePem, 0600);
     detail::WriteFileAtomic(publicPath.string(), pair.publicPem, 0644);
 }
+
+std::string KeyFiles::ReadPrivate(const std::string& path) { return ReadKeyFile(path, true); }
+
+std::string KeyFiles::ReadPublic(const std::string& path) { return ReadKeyFile(path, false); }
 
 }  // namespace GameRes

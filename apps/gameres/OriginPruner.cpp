@@ -69,8 +69,12 @@ PruneReport OriginPruner::Prune(const PruneOptions& options) {
     PruneReport report;
     report.announced = AnnouncedVersion(origin, versionFileName);
     report.kept = KeptVersions(versions, current, report.announced, options.keep);
+    const auto isKept = [&](const std::string& version) {
+        return std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end();
+    };
+    const auto toGo = std::count_if(versions.begin(), versions.end(), [&](const auto& v) { return !isKept(v); });
     for (const auto& version : versions) {
-        if (std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end()) continue;
+        if (isKept(version)) continue;
         bool present = true;
         if (options.dryRun) {
             const auto head = origin.Head(version + "/" + Assets::PackageManifest::ManifestFileName(options.packageName));
@@ -81,6 +85,10 @@ PruneReport OriginPruner::Prune(const PruneOptions& options) {
         (present ? report.deleted : report.absent).push_back(version);
         if (options.progress)
             options.progress((present ? (options.dryRun ? "would delete " : "deleted ") : "already gone: ") + version);
+        if (options.workProgress)
+            options.workProgress(options.dryRun ? "looking up versions" : "deleting versions",
+                                 static_cast<int64_t>(report.deleted.size() + report.absent.size()),
+                                 static_cast<int64_t>(toGo));
     }
     return report;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "apps/gameres/PublishTarget.h"
+#include "apps/gameres/WorkProgress.h"
 
 namespace GameRes {
 
@@ -37,6 +38,7 @@ struct PruneOptions {
     bool dryRun = false;  // only say what would go
     int retries = 3;
     std::function<void(std::string_view)> progress;  // one line per version
+    WorkProgress workProgress;  // "deleting versions" ("looking up versions" in a dry run)
 };
 
 struct PruneReport {

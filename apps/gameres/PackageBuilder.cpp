@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/VersionPatches.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
@@ -57,7 +58,7 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
     if (!Assets::VersionFile::IsValidVersion(options.packageName))
         throw std::runtime_error("invalid package name \"" + options.packageName + "\"");
     if (!fs::is_directory(options.assetsDir)) throw std::runtime_error(options.assetsDir + ": not a folder");
-    const std::string privateKey = detail::ReadFile(options.privateKeyPath);
+    const std::string privateKey = KeyFiles::ReadPrivate(options.privateKeyPath);
 
     const fs::path cdn(options.cdnDir);
     fs::create_directories(cdn);
@@ -103,10 +104,14 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
                 }
             }
             entries.push_back(std::move(entry));
+            if (options.workProgress)
+                options.workProgress("packaging files", static_cast<int64_t>(entries.size()),
+                                     static_cast<int64_t>(byAddress.size()));
         }
         result.patches = VersionPatches::Make(
             {options.cdnDir, stage.string(),
-             VersionPatches::PreviousVersions(options.cdnDir, options.packageName, options.patchFrom), options.packageName},
+             VersionPatches::PreviousVersions(options.cdnDir, options.packageName, options.patchFrom), options.packageName,
+             options.workProgress},
             entries);
         Assets::PackageManifest manifest(options.packageName, options.version, std::move(entries));
         const std::string json = manifest.ToJson();

@@ -11,12 +11,14 @@
 // "<package>.version" is rewritten last and atomically, so a client never sees a version whose
 // folder is incomplete. Unchanged files are hard-linked from an earlier version when possible.
 // Changed files get patches from the contents they had in the `patchFrom` previous versions.
-// An existing version is never overwritten. Errors are std::runtime_error naming the path.
+// An existing version is never overwritten. The private key is checked before anything is
+// written. Errors are std::runtime_error naming the path.
 
 #include <cstdint>
 #include <string>
 
 #include "apps/gameres/VersionPatches.h"
+#include "apps/gameres/WorkProgress.h"
 #include "platform/assets/PackageManifest.h"
 
 namespace GameRes {
@@ -31,6 +33,7 @@ struct BuildOptions {
     // Patches (VersionPatches) from the contents of this many previous versions, newest first;
     // 0 makes none.
     int patchFrom = 2;
+    WorkProgress workProgress;  // "packaging files", after each file
 };
 
 struct BuildResult {

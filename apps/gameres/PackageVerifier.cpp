@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PatchVerifier.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
     VerifyReport report;
-    const std::string publicKey = detail::ReadFile(options.publicKeyPath);
+    const std::string publicKey = KeyFiles::ReadPublic(options.publicKeyPath);
     const fs::path root(options.cdnDir);
     try {
         report.version = options.version;
@@ -41,9 +42,11 @@ VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
             report.problems.push_back(manifestPath + ": the manifest is for " + manifest.PackageName() + " version " +
                                       manifest.Version());
         std::unordered_set<std::string> checked;
+        const auto total = static_cast<int64_t>(manifest.Entries().size());
         for (const auto& entry : manifest.Entries()) {
             ++report.files;
             report.bytes += entry.size;
+            if (options.workProgress) options.workProgress("checking files", report.files, total);
             if (!checked.insert(entry.fileName).second) continue;
             if (std::string problem = PatchVerifier::CheckFile((dir / entry.fileName).string(), entry.size, entry.sha256,
                                                                entry.address);

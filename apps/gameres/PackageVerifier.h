@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/gameres/WorkProgress.h"
+
 namespace GameRes {
 
 struct VerifyOptions {
@@ -17,6 +19,7 @@ struct VerifyOptions {
     std::string publicKeyPath;
     std::string packageName = "GameRes";
     std::string version;  // empty: the one the version file names
+    WorkProgress workProgress;  // "checking files", as each manifest entry is taken up
 };
 
 struct VerifyReport {
@@ -31,7 +34,8 @@ struct VerifyReport {
 
 class PackageVerifier final {
 public:
-    // Problems go into the report; only an unreadable public key throws (std::runtime_error).
+    // Problems go into the report; only a public key file that is unreadable or no Ed25519
+    // public key throws (std::runtime_error naming it).
     static VerifyReport Verify(const VerifyOptions& options);
 };
 

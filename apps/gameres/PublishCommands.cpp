@@ -1,12 +1,21 @@
 #include "apps/gameres/PublishCommands.h"
 
-#include <iostream>
+#include <sstream>
+
+#include "apps/gameres/detail/Progress.h"
 
 namespace GameRes {
 
 namespace {
 
-void PrintLine(std::string_view line) { std::cout << line << "\n" << std::flush; }
+// Both commands read the credentials when they run, and show their step lines and progress
+// through the one reporter.
+template <typename Options>
+void Prepare(Options& options, detail::Progress& progress) {
+    options.credentials = PublishCredentials::FromEnvironment();
+    options.progress = [&progress](std::string_view line) { progress.Print(line); };
+    options.workProgress = progress.Callback();
+}
 
 }  // namespace
 
@@ -40,23 +49,31 @@ PublishCommands::PublishCommands(CLI::App& app) {
 
 bool PublishCommands::Selected() const { return publish_->parsed() || prune_->parsed(); }
 
-int PublishCommands::Run() {
-    if (publish_->parsed()) {
-        publishOptions_.credentials = PublishCredentials::FromEnvironment();
-        publishOptions_.progress = &PrintLine;
-        const auto report = Publisher::Publish(publishOptions_);
-        std::cout << "published " << publishOptions_.packageName << " version " << report.version << ": "
-                  << report.uploaded << " files uploaded (" << report.uploadedBytes << " bytes), " << report.copied
-                  << " copied on the origin, " << report.skipped << " already there; " << report.verifiedFiles
-                  << " files verified\n";
-        return 0;
-    }
-    pruneOptions_.credentials = PublishCredentials::FromEnvironment();
-    pruneOptions_.progress = &PrintLine;
+int PublishCommands::Run() { return publish_->parsed() ? RunPublish() : RunPrune(); }
+
+// The step lines and the summary are the command's output (standard output, the summary last);
+// the reporter keeps them clear of its bar on standard error.
+int PublishCommands::RunPublish() {
+    detail::Progress progress("gameres publish");
+    Prepare(publishOptions_, progress);
+    const auto report = Publisher::Publish(publishOptions_);
+    std::ostringstream summary;
+    summary << "published " << publishOptions_.packageName << " version " << report.version << ": " << report.uploaded
+            << " files uploaded (" << report.uploadedBytes << " bytes), " << report.copied << " copied on the origin, "
+            << report.skipped << " already there; " << report.verifiedFiles << " files verified";
+    progress.Print(summary.str());
+    return 0;
+}
+
+int PublishCommands::RunPrune() {
+    detail::Progress progress("gameres prune");
+    Prepare(pruneOptions_, progress);
     const auto report = OriginPruner::Prune(pruneOptions_);
-    std::cout << (pruneOptions_.dryRun ? "would prune " : "pruned ") << report.deleted.size() << " versions; kept";
-    for (const auto& version : report.kept) std::cout << " " << version;
-    std::cout << (report.announced.empty() ? "" : " (announced: " + report.announced + ")") << "\n";
+    std::ostringstream summary;
+    summary << (pruneOptions_.dryRun ? "would prune " : "pruned ") << report.deleted.size() << " versions; kept";
+    for (const auto& version : report.kept) summary << " " << version;
+    summary << (report.announced.empty() ? "" : " (announced: " + report.announced + ")");
+    progress.Print(summary.str());
     return 0;
 }
 

@@ -30,6 +30,9 @@ public:
     int Run();
 
 private:
+    int RunPublish();
+    int RunPrune();
+
     CLI::App* publish_;
     CLI::App* prune_;
     PublishOptions publishOptions_;

@@ -38,7 +38,8 @@ struct LocalRelease {
 };
 
 LocalRelease ReadRelease(const PublishOptions& options) {
-    const VerifyReport report = PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, ""});
+    const VerifyReport report =
+        PackageVerifier::Verify({options.cdnDir, options.publicKeyPath, options.packageName, "", options.workProgress});
     if (!report.Ok()) {
         std::string problems;
         for (const auto& problem : report.problems) problems += "\n  " + problem;
@@ -69,6 +70,20 @@ LocalRelease ReadRelease(const PublishOptions& options) {
 void Say(const PublishOptions& options, const std::string& line) {
     if (options.progress) options.progress(line);
 }
+
+// Counts the items of one step as the threads finish them. Each report carries the number
+// finished so far; two threads may report out of order, which WorkProgress allows.
+struct FinishedItems {
+    const WorkProgress& progress;
+    std::string_view step;
+    size_t total;
+    std::atomic<int64_t> done{0};
+
+    void One() {
+        const int64_t now = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (progress) progress(step, now, static_cast<int64_t>(total));
+    }
+};
 
 // True when the origin has `path` with `size` bytes; false when it has not or has another size
 // (then it is replaced: uploads land atomically, so a wrong size was never one of ours).
@@ -172,6 +187,7 @@ int64_t VerifyPublished(const PublishOptions& options, const PublishTarget& read
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<int64_t>(options.verifyTimeoutSeconds * 1000));
     OriginClient client(reader, settings);
+    FinishedItems read{options.workProgress, "reading back files", release.files.size()};
     for (const auto& root : release.roots) AwaitSame(client, root.name, root.bytes, true, deadline);
     AwaitSame(client, release.Path(release.manifestName), release.manifestBytes, false, deadline);
     AwaitSame(client, release.Path(release.signatureName), release.signatureBytes, false, deadline);
@@ -183,6 +199,7 @@ int64_t VerifyPublished(const PublishOptions& options, const PublishTarget& read
                                      (head.status == 200 ? std::to_string(head.contentLength) + " bytes, not " +
                                                                std::to_string(entry.size)
                                                          : Describe(head)));
+        read.One();
     });
     return static_cast<int64_t>(release.files.size());
 }
@@ -207,8 +224,10 @@ PublishReport Publisher::Publish(const PublishOptions& options) {
     if (folder.status != 405) detail::RequireWritten(folder, target.Url(release.version + "/"));
     ContentTotals totals;
     std::atomic<bool> copyWorks{true};
+    FinishedItems sent{options.workProgress, "sending files", release.files.size()};
     detail::ForEachOnOrigin(release.files.size(), options.jobs, target, settings, [&](OriginClient& client, size_t i) {
         PublishContentFile(client, release, release.files[i], copyWorks, totals);
+        sent.One();
     });
     PublishReport report;
     report.version = release.version;

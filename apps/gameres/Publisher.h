@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "apps/gameres/PublishTarget.h"
+#include "apps/gameres/WorkProgress.h"
 
 namespace GameRes {
 
@@ -54,6 +55,8 @@ struct PublishOptions {
     int retries = 3;
     double verifyTimeoutSeconds = 60;
     std::function<void(std::string_view)> progress;  // one line per step, no credentials
+    // "checking files" (step 1), "sending files" (3), "reading back files" (6)
+    WorkProgress workProgress;
 };
 
 struct PublishReport {

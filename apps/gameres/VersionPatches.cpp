@@ -1,5 +1,6 @@
 #include "apps/gameres/VersionPatches.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -60,6 +61,24 @@ bool StillIntact(const OldContent& old, std::vector<std::string>& notes) {
     return true;
 }
 
+// The patch from `old` to `entry`'s content (whose file is in the stage folder), counted in
+// `result`; nullopt when it is not worth keeping or the old file is not intact.
+std::optional<PatchMade> MakeOne(const VersionPatchesInput& input, const OldContent& old,
+                                 const Assets::ManifestEntry& entry, VersionPatchesResult& result) {
+    if (!StillIntact(old, result.notes)) return std::nullopt;
+    auto patch = PatchBuilder::Make({.oldPath = old.path,
+                                     .newPath = (fs::path(input.stageDir) / entry.fileName).string(),
+                                     .newSha256 = entry.sha256,
+                                     .outDir = input.stageDir});
+    if (patch) {
+        ++result.made;
+        result.patchBytes += patch->size;
+    } else {
+        ++result.dropped;
+    }
+    return patch;
+}
+
 }  // namespace
 
 std::vector<std::string> VersionPatches::PreviousVersions(const std::string& cdnDir, const std::string& packageName,
@@ -78,36 +97,30 @@ VersionPatchesResult VersionPatches::Make(const VersionPatchesInput& input, std:
     VersionPatchesResult result;
     result.fromVersions = input.previousVersions;
     const History history = ReadHistory(input);
+    const auto changed = [&history](const Assets::ManifestEntry& entry) {
+        const auto it = history.find(entry.address);
+        if (it == history.end()) return false;
+        for (const auto& old : it->second)
+            if (old.sha256 != entry.sha256) return true;
+        return false;
+    };
+    const auto total = static_cast<int64_t>(std::count_if(entries.begin(), entries.end(), changed));
+    int64_t done = 0;
     // (old content, new content) -> the patch made for it, so that two addresses with the same
     // pair of contents share one patch file. nullopt: dropped, or the old file is not intact.
     std::map<std::pair<std::string, std::string>, std::optional<PatchMade>> made;
     for (auto& entry : entries) {
-        const auto it = history.find(entry.address);
-        if (it == history.end()) continue;
-        for (const auto& old : it->second) {
+        if (!changed(entry)) continue;
+        for (const auto& old : history.at(entry.address)) {
             if (old.sha256 == entry.sha256) continue;
             if (entry.patches.size() >= static_cast<size_t>(Assets::PatchFormat::MaxPatchesPerAsset)) break;
-            const auto key = std::make_pair(old.sha256, entry.sha256);
-            auto found = made.find(key);
-            if (found == made.end()) {
-                std::optional<PatchMade> patch;
-                if (StillIntact(old, result.notes)) {
-                    patch = PatchBuilder::Make({.oldPath = old.path,
-                                                .newPath = (fs::path(input.stageDir) / entry.fileName).string(),
-                                                .newSha256 = entry.sha256,
-                                                .outDir = input.stageDir});
-                    if (patch) {
-                        ++result.made;
-                        result.patchBytes += patch->size;
-                    } else {
-                        ++result.dropped;
-                    }
-                }
-                found = made.emplace(key, std::move(patch)).first;
-            }
+            auto found = made.find({old.sha256, entry.sha256});
+            if (found == made.end())
+                found = made.emplace(std::make_pair(old.sha256, entry.sha256), MakeOne(input, old, entry, result)).first;
             if (found->second)
                 entry.patches.push_back({old.sha256, found->second->fileName, found->second->size, found->second->sha256});
         }
+        if (input.workProgress) input.workProgress("making patches", ++done, total);
     }
     return result;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/gameres/WorkProgress.h"
 #include "platform/assets/ManifestEntry.h"
 
 namespace GameRes {
@@ -30,6 +31,7 @@ struct VersionPatchesInput {
     std::string stageDir;  // where the patch files go, beside the new content files
     std::vector<std::string> previousVersions;
     std::string packageName = "GameRes";
+    WorkProgress workProgress = {};  // "making patches", after each changed asset
 };
 
 struct VersionPatchesResult {

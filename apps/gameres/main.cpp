@@ -1,7 +1,9 @@
 // gameres: the resource package tool. Builds and signs package versions, verifies them, serves a
 // CDN folder on the loopback interface, installs a version as the built-in package, and publishes
 // versions to an origin server and prunes old ones there (PublishCommands). Usage errors exit 2,
-// failures exit 1.
+// failures exit 1; a usage error names the help of the subcommand it is about. Long work shows
+// its progress on standard error (detail/Progress), so each command's summary on standard output
+// stays one line that scripts may read.
 //
 // Each subcommand is one function that declares its options on the parser and returns what runs
 // it once the command line was parsed; a new subcommand is one more such function and one more
@@ -26,6 +28,7 @@
 #include "apps/gameres/PackageVerifier.h"
 #include "apps/gameres/ShaderCheck.h"
 #include "apps/gameres/PublishCommands.h"
+#include "apps/gameres/detail/Progress.h"
 
 namespace {
 
@@ -47,37 +50,68 @@ Subcommand Keygen(CLI::App& app) {
             }};
 }
 
-// What `build` made of patches, and the older contents it could not patch from.
-void PrintPatches(const GameRes::VersionPatchesResult& patches) {
-    for (const auto& note : patches.notes) std::cerr << "gameres: note: " << note << "\n";
-    if (patches.fromVersions.empty()) return;
+// What `build` made of patches, for its summary line ("" when it looked at no earlier version).
+std::string PatchSummary(const GameRes::VersionPatchesResult& patches) {
+    if (patches.fromVersions.empty()) return {};
     std::string from;
     for (const auto& version : patches.fromVersions) from += (from.empty() ? "" : ", ") + version;
-    std::cout << "patches from " << from << ": " << patches.made << " made (" << patches.patchBytes << " bytes), "
-              << patches.dropped << " dropped as too large to be worth it\n";
+    return "; patches from " + from + ": " + std::to_string(patches.made) + " made (" +
+           std::to_string(patches.patchBytes) + " bytes), " + std::to_string(patches.dropped) +
+           " dropped as too large to be worth it";
 }
+
+// What `gameres build --help` says after the options: the folder the boot can use.
+constexpr const char* kAssetsFolderHelp = R"(The assets folder: every regular file under it becomes one asset. Its address is the address
+prefix followed by its path under the folder ("/" separators, case-sensitive), so with the
+default prefix assets/shaders/Lit.shader is "Assets/GameRes/shaders/Lit.shader".
+
+What the boot reads from the package "GameRes" (keep --package and --address-prefix as they are):
+  hotfix/hotfix_list.txt        the module list: one module file name per line, in load order
+                                (missing: the app's packaged Hotfix/hotfix_list.txt)
+  hotfix/<each listed name>     the hot-update modules, e.g. hotfix/Game.Hotfix.so
+                                (missing: the app's packaged copy of that module)
+  shaders/ShaderPreload.asset   the shader warm-up list; the shaders and variant collections it
+                                names are assets too (missing: shaders compile on first use)
+Tables and language files, read from the package when the game's loader asks it first
+(the sample's module does; .json or .txt):
+  config/generated/full_json_runtime/<row class name>, and its index _index
+  config/configbytes/game/language/LanguageJson and UILanguageJson
+  config/generated/full_json/game/language/Rec_LanguagePackage_Zh
+  config/generated/full_json/game/language/extendhotfix/Rec_HotFix_LanguagePackage_Zh
+Everything else (engine bundles, textures, audio) is for the game to load by its address.
+A complete example: samples/game/assets/v2; the layout in full: docs/packaging.md.
+)";
 
 Subcommand Build(CLI::App& app) {
     auto options = std::make_shared<GameRes::BuildOptions>();
     auto* cmd = app.add_subcommand("build", "Add a package version built from a folder of assets");
-    cmd->add_option("assets-dir", options->assetsDir, "Folder of asset files")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("assets-dir", options->assetsDir, "Folder of asset files (below)")->required()->check(CLI::ExistingDirectory);
     cmd->add_option("--out", options->cdnDir, "CDN folder to add the version to")->required();
     cmd->add_option("--version", options->version, "Version text (letters, digits, . _ -)")->required();
     cmd->add_option("--key", options->privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
-    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
-    cmd->add_option("--address-prefix", options->addressPrefix, "Prefix of every asset address")->capture_default_str();
+    cmd->add_option("--package", options->packageName, "Package name (the boot opens GameRes)")->capture_default_str();
+    cmd->add_option("--address-prefix", options->addressPrefix,
+                    "Added before each file's path under assets-dir to make its address")
+        ->capture_default_str();
     cmd->add_option("--patch-from", options->patchFrom,
                     "Patch changed files from the contents of this many previous versions (0: no patches)")
         ->capture_default_str()
         ->check(CLI::Range(0, 16));
+    cmd->footer(kAssetsFolderHelp);
     return {cmd, [options] {
+                // A wrong key file stops the build before the shader check takes its time.
+                GameRes::KeyFiles::ReadPrivate(options->privateKeyPath);
                 GameRes::ShaderCheck::RunAndReport(options->assetsDir);
+                GameRes::detail::Progress progress("gameres build");
+                options->workProgress = progress.Callback();
                 auto result = GameRes::PackageBuilder::Build(*options);
+                progress.Finish();
+                // The older contents no patch could be made from.
+                for (const auto& note : result.patches.notes) std::cerr << "gameres: note: " << note << "\n";
                 std::cout << "built " << options->packageName << " version " << options->version << ": "
                           << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()
                           << " bytes (" << result.copiedFiles << " new files, " << result.linkedFiles
-                          << " shared with earlier versions)\n";
-                PrintPatches(result.patches);
+                          << " shared with earlier versions)" << PatchSummary(result.patches) << "\n";
                 return 0;
             }};
 }
@@ -90,7 +124,10 @@ Subcommand Verify(CLI::App& app) {
     cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
     cmd->add_option("--version", options->version, "Version to check (default: the current one)");
     return {cmd, [options] {
+                GameRes::detail::Progress progress("gameres verify");
+                options->workProgress = progress.Callback();
                 auto report = GameRes::PackageVerifier::Verify(*options);
+                progress.Finish();
                 for (const auto& problem : report.problems) std::cerr << "gameres: " << problem << "\n";
                 if (!report.Ok()) return 1;
                 std::cout << "ok: " << options->packageName << " version " << report.version << ", " << report.files
@@ -129,7 +166,7 @@ Subcommand Serve(CLI::App& app) {
     auto o = std::make_shared<Options>();
     auto* cmd = app.add_subcommand("serve", "Serve a folder on 127.0.0.1 (prints the port first)");
     cmd->add_option("dir", o->dir, "Folder to serve")->required()->check(CLI::ExistingDirectory);
-    cmd->add_option("--port", o->port, "Port (0: a free one)")->required()->check(CLI::Range(0, 65535));
+    cmd->add_option("--port", o->port, "Port (default, or 0: a free one)")->check(CLI::Range(0, 65535));
     cmd->add_option("--delay", o->faults.delaySeconds, "Seconds to wait before answering")->check(CLI::NonNegativeNumber);
     cmd->add_option("--fail-share", o->faults.failShare, "Share of requests answered with 500")->check(CLI::Range(0.0, 1.0));
     cmd->add_option("--cut-after", o->faults.cutAfterBytes, "Close the connection after this many body bytes")
@@ -170,7 +207,19 @@ std::optional<int> RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
         names += (names.empty() ? "" : ", ") + command->get_name();
     }
     std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: " << names << ")\n"
-              << "Run 'gameres --help' for usage.\n";
+              << "Run 'gameres --help'.\n";
+    return 2;
+}
+
+// Exit code 2, with the message and the help to read: the subcommand's when the command line
+// named one ("gameres build: --key is required. Run 'gameres build --help'."), else the tool's.
+int RefuseUsage(CLI::App& app, const CLI::ParseError& error) {
+    std::string name = "gameres";
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        if (command->parsed()) name += " " + command->get_name();
+    std::string message = error.what();
+    if (!message.empty() && message.back() != '.') message += '.';
+    std::cerr << name << ": " << message << " Run '" << name << " --help'.\n";
     return 2;
 }
 
@@ -189,8 +238,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "gameres: " << e.what() << "\n" << "Run 'gameres --help' for usage.\n";
-        return 2;
+        return RefuseUsage(app, e);
     }
     try {
         for (const auto& command : commands)

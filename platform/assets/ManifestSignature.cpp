@@ -37,6 +37,21 @@ std::string WritePem(EVP_PKEY* key, bool privateKey) {
     return std::string(data, static_cast<size_t>(size));
 }
 
+// Keys are never protected by a passphrase; without this OpenSSL would ask for one on the
+// terminal when handed an encrypted key.
+int NoPassphrase(char*, int, int, void*) { return 0; }
+
+// The Ed25519 key the PEM text holds, or null for anything else (another kind of key, the other
+// half of a pair, a damaged file, not PEM at all).
+KeyPtr ReadEd25519(std::string_view pem, bool privateKey) {
+    auto bio = MemoryBio(pem);
+    if (!bio) return nullptr;
+    KeyPtr key(privateKey ? PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr)
+                          : PEM_read_bio_PUBKEY(bio.get(), nullptr, NoPassphrase, nullptr));
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
+    return key;
+}
+
 }  // namespace
 
 ManifestSignature::KeyPair ManifestSignature::GenerateKeyPair() {
@@ -50,9 +65,8 @@ ManifestSignature::KeyPair ManifestSignature::GenerateKeyPair() {
 }
 
 std::string ManifestSignature::Sign(std::string_view message, std::string_view privatePem) {
-    auto bio = MemoryBio(privatePem);
-    KeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) throw std::runtime_error("not an Ed25519 private key");
+    const KeyPtr key = ReadEd25519(privatePem, true);
+    if (!key) throw std::runtime_error("not an Ed25519 private key");
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     unsigned char signature[64];
     size_t length = sizeof signature;
@@ -62,6 +76,10 @@ std::string ManifestSignature::Sign(std::string_view message, std::string_view p
         throw std::runtime_error("Ed25519 signing failed");
     return Text::HexEncode(signature, length) + "\n";
 }
+
+bool ManifestSignature::IsPrivateKey(std::string_view pem) { return ReadEd25519(pem, true) != nullptr; }
+
+bool ManifestSignature::IsPublicKey(std::string_view pem) { return ReadEd25519(pem, false) != nullptr; }
 
 bool ManifestSignature::Verify(std::string_view message, std::string_view signatureText, std::string_view publicPem,
                                std::string* reason) {
@@ -74,9 +92,8 @@ bool ManifestSignature::Verify(std::string_view message, std::string_view signat
         signatureText.remove_suffix(1);
     const auto signature = signatureText.size() == 128 ? Text::HexDecode(signatureText) : std::nullopt;
     if (!signature) return fail("malformed signature file (expected 128 hex digits)");
-    auto bio = MemoryBio(publicPem);
-    KeyPtr key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) return fail("the public key is not an Ed25519 key");
+    const KeyPtr key = ReadEd25519(publicPem, false);
+    if (!key) return fail("the public key is not an Ed25519 key");
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail("cannot set up signature verification");

@@ -21,6 +21,9 @@ public:
     static KeyPair GenerateKeyPair();
     // The signature file text of `message`. Throws std::runtime_error for a bad private key.
     static std::string Sign(std::string_view message, std::string_view privatePem);
+    // True when the PEM text is an Ed25519 key of that half of a pair; never throws.
+    static bool IsPrivateKey(std::string_view pem);
+    static bool IsPublicKey(std::string_view pem);
     // True when `signatureText` is a valid signature of `message` under `publicPem`. On false,
     // `reason` (when given) says why: bad key, malformed signature file, or mismatch.
     static bool Verify(std::string_view message, std::string_view signatureText, std::string_view publicPem,

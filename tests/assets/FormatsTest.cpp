@@ -247,6 +247,47 @@ TEST(ManifestSignatureTest, VerifiesOnlyTheExactBytesUnderTheRightKey) {
     }
 }
 
+TEST(ManifestSignatureTest, TellsEachHalfOfAnEd25519PairFromAnythingElse) {
+    const auto& keys = AssetsTest::TestKeys();
+    const std::string ecPrivate =
+        "-----BEGIN PRIVATE KEY-----\n"
+        "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg0Lz77BWeC/eRTbEp\n"
+        "zK/zjEzgu63uitNXRw4Q820YnmWhRANCAATChloRDYEYxSOnR9a5MSMAdVghFDY0\n"
+        "kpjQTelDYQ/uMjrbPLxwOds3VMfxqtN6tyQJz1szbEh0RvrgkyRea5XL\n"
+        "-----END PRIVATE KEY-----\n";
+    const std::string ecPublic =
+        "-----BEGIN PUBLIC KEY-----\n"
+        "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEwoZaEQ2BGMUjp0fWuTEjAHVYIRQ2\n"
+        "NJKY0E3pQ2EP7jI62zy8cDnbN1TH8arTerckCc9bM2xIdEb64JMkXmuVyw==\n"
+        "-----END PUBLIC KEY-----\n";
+    // Passphrase "x": refused without asking for it.
+    const std::string encrypted =
+        "-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
+        "MIGbMFcGCSqGSIb3DQEFDTBKMCkGCSqGSIb3DQEFDDAcBAi8UrvAcHVYegICCAAw\n"
+        "DAYIKoZIhvcNAgkFADAdBglghkgBZQMEASoEEF2V8RVq2NghzFtNKK1YD+0EQNOE\n"
+        "aP8hC9+meljaH6CovNL3ua3awgMv9wWpOIu5pGhm89msFRvghfgStmeExgzRL1dD\n"
+        "+tWYrMDtQL+PoJqpIHU=\n"
+        "-----END ENCRYPTED PRIVATE KEY-----\n";
+    const struct {
+        const char* label;
+        std::string pem;
+        bool isPrivate, isPublic;
+    } cases[] = {
+        {"private half", keys.privatePem, true, false},
+        {"public half", keys.publicPem, false, true},
+        {"P-256 private key", ecPrivate, false, false},
+        {"P-256 public key", ecPublic, false, false},
+        {"encrypted private key", encrypted, false, false},
+        {"damaged PEM", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", false, false},
+        {"not PEM", "Game.Hotfix.so\n", false, false},
+        {"empty", "", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Assets::ManifestSignature::IsPrivateKey(c.pem), c.isPrivate) << c.label;
+        EXPECT_EQ(Assets::ManifestSignature::IsPublicKey(c.pem), c.isPublic) << c.label;
+    }
+}
+
 TEST(Sha256Test, BytesStreamAndFileGiveTheSameLowerCaseDigest) {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     EXPECT_EQ(Assets::Sha256::OfBytes("abc"), abc);

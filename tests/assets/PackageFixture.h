@@ -1,6 +1,6 @@
 #pragma once
 // A fixture with its own packaged files folder, data folder and CDN folder, and a fresh package
-// manager per test.
+// manager per test, on the engine/log reset base of tests/support.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/World.h"
 #include "tests/assets/TestSupport.h"
+#include "tests/support/EngineTest.h"
 
 namespace AssetsTest {
 
-class PackageFixture : public testing::Test {
+class PackageFixture : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
+        EngineTest::SetUp();
         Engine::Application::SetStreamingAssetsPath(streamingAssets.string());
         Engine::Application::SetPersistentDataPath(dataFolder.string());
         Assets::AssetPackageManager::Initialize();
@@ -26,8 +26,7 @@ protected:
     }
     void TearDown() override {
         Assets::AssetPackageManager::Destroy();
-        Engine::Application::Reset();
-        Engine::World::Reset();
+        EngineTest::TearDown();
     }
 
     template <class Op>

@@ -33,14 +33,11 @@ class ShaderAssetTest : public PackageFixture {
 protected:
     void SetUp() override {
         PackageFixture::SetUp();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
         Engine::ShaderCompiler::Reset();
     }
     void TearDown() override {
         Assets::ShaderVariantCollection::SetCompiler(nullptr);
         Engine::ShaderCompiler::Reset();
-        Engine::Log::SetSinks({});
         PackageFixture::TearDown();
     }
     // The built-in package holds the lit shader (sources in glsl/) and `files`.
@@ -59,7 +56,6 @@ protected:
         EXPECT_TRUE(handle->IsValid()) << handle->Error();
         return handle->template GetAssetObject<T>();
     }
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/assets/Sha256.h"
 #include "platform/engine/FrameLoop.h"
+#include "tests/support/StepUntil.h"
 
 namespace AssetsTest {
 
@@ -82,18 +83,8 @@ void WriteBuiltin(const fs::path& streamingAssets, const std::string& version, c
     if (!version.empty()) WriteVersion(root, version, files, TestKeys().privatePem, package);
 }
 
-bool WaitUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Engine::FrameLoop::Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 bool WaitFor(const std::shared_ptr<Engine::AsyncOperation>& op, double seconds) {
-    return WaitUntil([&] { return op->IsDone(); }, seconds);
+    return TestSupport::StepUntil([&] { return op->IsDone(); }, seconds);
 }
 
 std::vector<std::string> PrefixRemote::GetRemoteUrls(const std::string& fileName) {

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the asset-package tests: unique temporary folders, a tiny package writer
-// (CDN layout, signed manifests) and a frame pump that waits in real time for operations.
+// (CDN layout, signed manifests) and a wait for operations, bounded in real time.
 
 #include <chrono>
 #include <filesystem>
@@ -54,9 +54,8 @@ void WriteBuiltin(const std::filesystem::path& streamingAssets, const std::strin
 // The asset's bytes as text, or "<failed: error>" when the load fails.
 std::string LoadText(Assets::ResourcePackage& package, const std::string& address);
 
-// Steps frames (1 ms apart) until `op` is done; false after `seconds`.
+// Steps frames until `op` is done; false after `seconds` (TestSupport::StepUntil).
 bool WaitFor(const std::shared_ptr<Engine::AsyncOperation>& op, double seconds = 20);
-bool WaitUntil(const std::function<bool()>& done, double seconds = 20);
 
 // Joins fixed roots with the version folder, like the launcher's prefix service.
 class PrefixRemote final : public Assets::IRemoteServices {

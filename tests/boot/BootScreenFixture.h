@@ -6,19 +6,14 @@
 // The boot component starts the whole boot sequence on its first run. These tests drive the
 // screen (and the resource stage) themselves, so by default the component's object is
 // deactivated right after it woke: it never runs, while its screen, which is a root of its own
-// here, stays active and clickable.
+// here, stays active and clickable. The engine around it is reset by the tests' fixture
+// (TestSupport::EngineTest).
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 #include "boot/GameEntry.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Widgets.h"
-#include "platform/engine/World.h"
 
 namespace BootTest {
 
@@ -86,22 +81,6 @@ struct BootScreen {
     }
 
     bool CancelShown() const { return cancel && cancel->gameObject().ActiveSelf(); }
-};
-
-class BootTestBase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Engine::World::Reset();
-        Engine::Application::Reset();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
-    }
-    void TearDown() override {
-        Engine::World::Reset();
-        Engine::Application::Reset();
-        Engine::Log::SetSinks({});
-    }
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 }  // namespace BootTest

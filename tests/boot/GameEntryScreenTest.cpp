@@ -8,6 +8,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/boot/BootScreenFixture.h"
+#include "tests/support/EngineTest.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ShaderPreload.h"
 
@@ -18,7 +19,7 @@ using BootTest::ScreenParts;
 using Engine::LogLevel;
 using Game::AOT::GameEntry;
 
-class GameEntryScreenTest : public BootTest::BootTestBase {};
+class GameEntryScreenTest : public TestSupport::EngineTest {};
 
 TEST_F(GameEntryScreenTest, WakeResetsStateRegistersAndHidesTheDialog) {
     Game::AOT::ResourceServerConfigData stale;

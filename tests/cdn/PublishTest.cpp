@@ -10,6 +10,9 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/assets/Sha256.h"
@@ -20,6 +23,24 @@ namespace CdnTest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Empties `folder`. After a killed publish the origin may still be finishing an upload it had
+// received (nginx writes the body, then renames it into place), so a file can appear while the
+// folder is being emptied: retry for a while instead of failing on "directory not empty".
+void ClearFolder(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(folder, error)) {
+            std::error_code ignored;
+            fs::remove_all(item.path(), ignored);
+        }
+        if (!error && fs::is_empty(folder, error) && !error) return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("could not empty " + folder.string() + ": " + error.message());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 // One origin (and one edge) for the whole file; every test starts from an empty origin root.
 class PublishTest : public GameResTest::GameResFixture {
@@ -39,7 +60,7 @@ protected:
 
     // An empty origin root, and the publishing account in the environment.
     void ResetOrigin() {
-        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        ClearFolder(Stack().Root());
         ::setenv("TARMAC_PUBLISH_USER", "publisher", 1);
         ::setenv("TARMAC_PUBLISH_PASSWORD", Stack().Password().c_str(), 1);
     }
@@ -217,6 +238,32 @@ TEST_F(PublishTest, UsageErrorsExitWithTwo) {
     }
 }
 
+// Each step of a large publish reports its tenths on standard error (the uploads finish out of
+// order, so a late count may stand for its tenth); standard output keeps the step lines and the
+// summary last.
+TEST_F(PublishTest, ALargePublishShowsItsProgressOnStandardError) {
+    Build("v1", RandomFiles("art/", 120, 64, 5));
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string step : {"checking files ", "sending files ", "reading back files "}) {
+        SCOPED_TRACE(step);
+        std::vector<int> counts;
+        std::istringstream err(result.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.starts_with("gameres publish: " + step)) counts.push_back(std::stoi(line.substr(17 + step.size())));
+        EXPECT_GE(counts.size(), 5u) << result.err;
+        EXPECT_LE(counts.size(), 10u) << result.err;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << result.err;
+        EXPECT_NE(result.err.find("gameres publish: " + step + "120/120 (100%)\n"), std::string::npos) << result.err;
+    }
+    std::vector<std::string> out;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    ASSERT_EQ(out.size(), 4u) << result.out;
+    EXPECT_TRUE(out[0].starts_with("publishing GameRes version v1 (120 files) to ")) << out[0];
+    EXPECT_TRUE(out[3].starts_with("published GameRes version v1: 120 files uploaded")) << out[3];
+}
+
 TEST_F(PublishTest, CredentialsMayComeInTheAddress) {
     ::unsetenv("TARMAC_PUBLISH_USER");
     ::unsetenv("TARMAC_PUBLISH_PASSWORD");
@@ -256,7 +303,7 @@ TEST_F(PublishTest, KilledAtRandomPointsNeverAnnouncesAVersionWhoseFilesAreNotAl
     const fs::path snapshot = temp / "origin-v1";
     fs::copy(Stack().Root(), snapshot, fs::copy_options::recursive);
     const auto restore = [&] {
-        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        ClearFolder(Stack().Root());
         fs::copy(snapshot, Stack().Root(), fs::copy_options::recursive);
     };
     Build("v2", RandomFiles("art/", 40, 128 * 1024, 2));

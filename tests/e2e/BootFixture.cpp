@@ -3,12 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "apps/gameboot/FirstScene.h"
 #include "apps/gameres/BuiltinInstaller.h"
@@ -17,7 +15,6 @@
 #include "boot/GameEntry.h"
 #include "hotfix/HotfixLauncher.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/FrameLoop.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/SceneManager.h"
@@ -30,6 +27,8 @@
 #include "platform/java/JavaString.h"
 #include "platform/java/VmHost.h"
 #include "sdk/SdkBridge.h"
+#include "tests/support/HappyPathLog.h"
+#include "tests/support/StepUntil.h"
 #include "update/KestrelLauncher.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ResourceSystemBootstrapper.h"
@@ -113,11 +112,9 @@ void BootTest::SetUp() {
     fs::remove_all(root);
     for (const auto& dir : {Keys(), Cdn(), Streaming(), Data()}) fs::create_directories(dir);
 
-    Engine::World::Reset();
-    Engine::Application::Reset();
-    Engine::Time::UseRealClock();
-    log = std::make_shared<Engine::CaptureSink>();
-    Engine::Log::SetSinks({log, shaderStage});
+    EngineTest::SetUp();
+    Engine::Log::AddSink(shaderStage);
+    Engine::Log::AddSink(configStage);
     ResetProcessState();
     GameRes::KeyFiles::Generate(Keys().string());
     Engine::Application::SetStreamingAssetsPath(Streaming().string());
@@ -134,9 +131,7 @@ void BootTest::TearDown() {
     Engine::WebRequest::Shutdown();
     if (server) server->Stop();
     nginx.reset();
-    Engine::Preferences::Reset();
-    Engine::Application::Reset();
-    Engine::Log::SetSinks({});
+    EngineTest::TearDown();
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
@@ -212,20 +207,17 @@ void BootTest::Boot() {
     Sample();
 }
 
-bool BootTest::Drive(const std::function<bool()>& done, int64_t maxFrames) {
-    // Network and file reads complete on other threads: the bound is in time as well as frames.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    return Engine::FrameLoop::StepUntil(
+bool BootTest::Drive(const std::function<bool()>& done, double seconds) {
+    // Network and file reads complete on other threads: the bound is in time, not in frames.
+    TestSupport::StepUntil(
         [&] {
             ++frameIndex;
             Sample();
             if (afterFrame) afterFrame(frameIndex);
-            if (done() || std::chrono::steady_clock::now() > deadline) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            return false;
+            return done() || Engine::Application::IsQuitRequested();
         },
-        maxFrames) &&
-           done();
+        seconds);
+    return done();
 }
 
 bool BootTest::BootToRetirement() {
@@ -262,11 +254,12 @@ std::vector<std::string> BootTest::EntryLines() const {
     return lines;
 }
 
-std::vector<std::string> BootTest::Errors(const std::string& part) const {
-    std::vector<std::string> lines;
-    for (auto& message : log->Messages(Engine::LogLevel::Error))
-        if (message.find(part) != std::string::npos) lines.push_back(message);
-    return lines;
+std::vector<std::string> BootTest::Errors(const std::string& part) const { return Lines(Engine::LogLevel::Error, part); }
+
+std::vector<std::string> BootTest::UnexpectedOnHappyPath() const {
+    // The test packages carry no shader list, so the warm-up warns that it has nothing to warm.
+    return TestSupport::UnexpectedOnHappyPath(
+        log->Entries(), {"^warning \\[ShaderPreload\\] 资源包里没有 Assets/GameRes/shaders/ShaderPreload.asset"});
 }
 
 }  // namespace E2E

@@ -6,7 +6,8 @@
 // the fake one in the process's Java VM. The first scene is the reference host's (FirstScene).
 //
 // Drive() steps the frame loop as a host would and, after each frame, samples the boot screen
-// (progress bar and stage text) and answers a visible dialog through its buttons.
+// (progress bar and stage text) and answers a visible dialog through its buttons. The engine
+// and the log are reset around each test by the base of tests/support.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "apps/gameres/CdnServer.h"
 #include "platform/engine/Log.h"
 #include "tests/e2e/NginxCdn.h"
+#include "tests/support/EngineTest.h"
 
 namespace E2E {
 
@@ -71,7 +73,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-class BootTest : public ::testing::Test {
+class BootTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -101,14 +103,18 @@ protected:
 
     // Loads the first scene: the boot component wakes now and starts with the first frame.
     void Boot();
-    // Steps frames until `done` (checked after each frame), quit, or the bound; true when done.
-    bool Drive(const std::function<bool()>& done, int64_t maxFrames = 20000);
+    // Steps frames until `done` (checked after each frame), quit, or `seconds` of real time;
+    // true when done.
+    bool Drive(const std::function<bool()>& done, double seconds = 120);
     // Boot(), then Drive until the boot component has retired (or quit).
     bool BootToRetirement();
 
     // "[E2EEntry] ..." lines in order.
     std::vector<std::string> EntryLines() const;
     std::vector<std::string> Errors(const std::string& part = "") const;
+    // The error lines, and the warning lines a happy-path boot does not log
+    // (TestSupport::UnexpectedOnHappyPath; the warm-up's "no shader list" is expected here).
+    std::vector<std::string> UnexpectedOnHappyPath() const;
     size_t Count(const std::string& part) const { return log->Count(part); }
 
     // The answer to a dialog: true presses confirm, false cancel.
@@ -119,8 +125,9 @@ protected:
     std::vector<Shown> shown;
     std::vector<ShownDialog> dialogs;
     std::vector<FrameState> frames;
-    std::shared_ptr<Engine::CaptureSink> log;
     std::shared_ptr<StageAtLogSink> shaderStage = std::make_shared<StageAtLogSink>("[ShaderPreload]");
+    // The launch file is read in the first stage; the read may end within the boot's first frame.
+    std::shared_ptr<StageAtLogSink> configStage = std::make_shared<StageAtLogSink>("[ResourceServerConfig]");
     std::unique_ptr<GameRes::CdnServer> server;
     std::unique_ptr<NginxCdn> nginx;
     std::string cdnBase;

@@ -1,5 +1,5 @@
-// The hot-update entry inside the boot: a missing entry type, Initialize errors and retries,
-// unguarded start-up errors, and the login scene hand-off.
+// The hot-update entry inside the boot: a missing entry type, errors of its constructor,
+// Initialize and start-up routine with their retry dialogs, and the login scene hand-off.
 
 #include <gtest/gtest.h>
 
@@ -18,40 +18,72 @@ namespace {
 
 using namespace Game::AOT;
 
-TEST_F(BootTest, MissingEntryTypeAsksAndRetryReloadsTheModules) {
-    UpToDate(E2E_NO_ENTRY_PATH);
-    // The user fixes nothing, but the packaged module is replaced before the retry: only a
-    // reload can find the entry.
-    answer = [&](const ShownDialog& dialog) {
-        if (dialog.title == "启动失败") UseModule(E2E_ENTRY_V1_PATH);
-        return true;
-    };
-    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+// No entry object: its type is missing, or its constructor throws. Either asks "启动失败" with
+// retry and quit; the constructor's error is logged with its full text and its message shown.
+struct NoEntryCase {
+    const char* label;
+    const char* module;
+    const char* content;
+    const char* failureLine;  // logged once, as an error
+};
+const NoEntryCase kNoEntryCases[] = {
+    {"entry type missing", E2E_NO_ENTRY_PATH, "初始化失败，游戏无法启动。\n请检查网络连接后重试。",
+     "[HotfixLauncher] 找不到热更入口"},
+    {"constructor throws", E2E_ENTRY_CONSTRUCTOR_THROWS_PATH, "入口构造失败：本地存档目录不可写",
+     "[GameEntry] 热更入口创建失败: InvalidOperationError: 入口构造失败：本地存档目录不可写"},
+};
 
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].title, "启动失败");
-    EXPECT_EQ(dialogs[0].content, "初始化失败，游戏无法启动。\n请检查网络连接后重试。");
-    EXPECT_EQ(dialogs[0].confirm, "重试");
-    EXPECT_EQ(dialogs[0].cancel, "退出");
-    EXPECT_TRUE(dialogs[0].cancelShown);
-    EXPECT_EQ(Count("[HotfixLauncher] 热更程序集已加载: Game.Hotfix.so"), 2u);
-    EXPECT_EQ(Count("[HotfixLauncher] 找不到热更入口"), 1u);
-    EXPECT_EQ(Count("[E2EEntry] created"), 1u);
-    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad"), 1u);
-    // The retry showed the hot-update stage again.
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), Shown{"正在初始化...", 0}), 2);
+TEST_F(BootTest, NoEntryObjectAsksAndRetryReloadsTheModules) {
+    for (const NoEntryCase& c : kNoEntryCases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        UpToDate(c.module);
+        // The user fixes nothing, but the packaged module is replaced before the retry: only a
+        // reload can find the entry.
+        answer = [&](const ShownDialog& dialog) {
+            if (dialog.title == "启动失败") UseModule(E2E_ENTRY_V1_PATH);
+            return true;
+        };
+        ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "启动失败");
+        EXPECT_EQ(dialogs[0].content, c.content);
+        EXPECT_EQ(dialogs[0].confirm, "重试");
+        EXPECT_EQ(dialogs[0].cancel, "退出");
+        EXPECT_TRUE(dialogs[0].cancelShown);
+        EXPECT_EQ(Count("[HotfixLauncher] 热更程序集已加载: Game.Hotfix.so"), 2u);
+        const auto failures = Errors(c.failureLine);
+        ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(Errors());
+        if (failures[0].starts_with("[GameEntry]")) {
+            EXPECT_NE(failures[0].find("RecordingEntry.cpp"), std::string::npos) << "the full text names the place";
+        }
+        EXPECT_EQ(Count("[E2EEntry] created"), 1u);
+        EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad"), 1u);
+        // The retry showed the hot-update stage again.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Shown{"正在初始化...", 0}), 2);
+    }
 }
 
-TEST_F(BootTest, MissingEntryTypeAndQuitEndsTheBoot) {
-    UpToDate(E2E_NO_ENTRY_PATH);
-    answer = [](const ShownDialog&) { return false; };
-    Boot();
-    ASSERT_TRUE(Drive([] { return Engine::Application::IsQuitRequested(); }));
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].title, "启动失败");
-    EXPECT_EQ(Count("[HotfixLauncher] 热更程序集已加载: Game.Hotfix.so"), 1u);
-    EXPECT_TRUE(EntryLines().empty());
-    EXPECT_NE(Engine::SceneManager::ActiveScene().name, "LoginScene");
+TEST_F(BootTest, NoEntryObjectAndQuitEndsTheBoot) {
+    for (const NoEntryCase& c : kNoEntryCases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        UpToDate(c.module);
+        answer = [](const ShownDialog&) { return false; };
+        Boot();
+        ASSERT_TRUE(Drive([] { return Engine::Application::IsQuitRequested(); }));
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "启动失败");
+        EXPECT_EQ(Errors(c.failureLine).size(), 1u);
+        EXPECT_EQ(Count("[HotfixLauncher] 热更程序集已加载: Game.Hotfix.so"), 1u);
+        EXPECT_TRUE(EntryLines().empty());
+        for (int frame = 0; frame < 3; ++frame) Engine::FrameLoop::Step();  // Step(n) stops at a quit
+        EXPECT_EQ(dialogs.size(), 1u) << "no second question after the quit";
+        EXPECT_NE(Engine::SceneManager::ActiveScene().name, "LoginScene");
+    }
 }
 
 TEST_F(BootTest, InitializeFailingTwiceAsksTwiceWithTheSameEntry) {
@@ -153,22 +185,46 @@ TEST_F(BootTest, AfterSceneLoadErrorIsLoggedAndRetirementStillHappensWhenAsked) 
     EXPECT_FALSE(GameEntry::Instance());
 }
 
-TEST_F(BootTest, RunStartupRoutineErrorEndsTheBootUnguarded) {
+// An error of the start-up routine (here after its first frame) is logged with its full text
+// and asked about; a retry runs the routine again on the same entry, which was initialised once.
+TEST_F(BootTest, RunStartupRoutineErrorAsksAndRetryRunsItAgain) {
     UpToDate(E2E_ENTRY_STARTUP_THROWS_PATH);
-    Boot();
-    ASSERT_TRUE(Drive([this] { return !Errors("登录服列表拉取失败").empty(); }));
-    Engine::FrameLoop::Step(5);
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
 
-    // Logged once, with its full text, by the routine scheduler; the boot neither retries nor asks.
-    EXPECT_EQ(Errors("登录服列表拉取失败").size(), 1u);
-    EXPECT_EQ(Errors("InvalidOperationError").size(), 1u);
-    EXPECT_TRUE(dialogs.empty());
-    EXPECT_EQ(Count("[E2EEntry] RunStartupRoutine"), 1u);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "启动失败");
+    EXPECT_EQ(dialogs[0].content, "登录服列表拉取失败（第 1 次）");
+    EXPECT_EQ(dialogs[0].confirm, "重试");
+    EXPECT_EQ(dialogs[0].cancel, "退出");
+    EXPECT_TRUE(dialogs[0].cancelShown);
+    const auto failures = Errors("[GameEntry] 热更启动流程失败: ");
+    ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(Errors());
+    EXPECT_NE(failures[0].find("InvalidOperationError: 登录服列表拉取失败（第 1 次）"), std::string::npos) << failures[0];
+    EXPECT_EQ(Errors("登录服列表拉取失败").size(), 1u) << "logged once, by the boot";
+    EXPECT_EQ(EntryLines(), (Strings{"[E2EEntry] created startup-throws stage=正在初始化... ",
+                                     "[E2EEntry] Initialize#1 startup-throws stage=正在初始化运行环境...",
+                                     "[E2EEntry] RunStartupRoutine startup-throws stage=正在检查资源更新...",
+                                     "[E2EEntry] RunStartupRoutine startup-throws stage=正在检查资源更新...",
+                                     "[E2EEntry] RunStartupRoutine done startup-throws stage=正在检查资源更新...",
+                                     "[E2EEntry] AfterSceneLoad startup-throws stage=正在进入游戏..."}));
+    EXPECT_TRUE(ShaderPreload::IsWarmed());
+    EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
+    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+}
+
+TEST_F(BootTest, RunStartupRoutineErrorAndQuitEndsTheBoot) {
+    UpToDate(E2E_ENTRY_STARTUP_THROWS_PATH);
+    answer = [](const ShownDialog&) { return false; };
+    Boot();
+    ASSERT_TRUE(Drive([] { return Engine::Application::IsQuitRequested(); }));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "启动失败");
+    EXPECT_EQ(Errors("[GameEntry] 热更启动流程失败: ").size(), 1u);
+    for (int frame = 0; frame < 3; ++frame) Engine::FrameLoop::Step();  // Step(n) stops at a quit
+    EXPECT_EQ(Count("[E2EEntry] RunStartupRoutine startup-throws"), 1u);
     EXPECT_EQ(Count("[E2EEntry] RunStartupRoutine done"), 0u);
     EXPECT_FALSE(ShaderPreload::IsWarmed());
     EXPECT_NE(Engine::SceneManager::ActiveScene().name, "LoginScene");
-    EXPECT_EQ(shown.back(), (Shown{"正在检查资源更新...", 0}));
-    EXPECT_FALSE(Engine::Application::IsQuitRequested());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
             bytes = std::move(b);
             done = true;
         }));
-        EXPECT_TRUE(Drive([&] { return done; }, 5000));
+        EXPECT_TRUE(Drive([&] { return done; }, 30));
         return bytes;
     }
 };
@@ -67,6 +67,7 @@ TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
                                                       "[E2EEntry] AfterSceneLoad 2 stage=正在进入游戏..."}));
     EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
+    EXPECT_EQ(UnexpectedOnHappyPath(), std::vector<std::string>{});
 
     // The byte source serves the downloaded, verified module...
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
@@ -109,6 +110,7 @@ TEST_F(HotUpdateTest, DownloadFromARealStaticCdnRunsTheNewModule) {
     EXPECT_EQ(Count("[E2EEntry] created 1"), 0u);
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(UnexpectedOnHappyPath(), std::vector<std::string>{});
 }
 
 // One byte of the cached module flipped between boots (same size, so the cheap start-up check

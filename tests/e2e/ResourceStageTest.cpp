@@ -101,6 +101,34 @@ TEST_F(BootTest, UpdateFlowFailureWithAReadyPackageIsAResourceFailureWithTheFlow
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
 }
 
+// A resource system that settles without a ready package and without a reason of its own (here
+// the package was torn down by other code while the download question was open) is a failed
+// attempt with the boot's own reason.
+TEST_F(BootTest, ResourceStageFailedWithoutAReasonUsesTheBootsOwn) {
+    LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+    BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+    InstallBuiltin();
+    BuildVersion("v2", {{"config/welcome.txt", "hello"}, {"art/map.bin", std::string(4096, 'm')}});
+    StartCdn();
+    WriteLaunchFile();
+    bool tornDown = false;
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新" && !tornDown) {
+            tornDown = true;
+            KestrelLauncher::ResetForTests();
+        }
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    ASSERT_TRUE(tornDown);
+    EXPECT_EQ(ResourceFailureLines(Errors()), (Strings{std::string(kResourceFailurePrefix) + "1 次尝试）：资源系统初始化失败。"}));
+    Strings titles;
+    for (auto& d : dialogs) titles.push_back(d.title);
+    EXPECT_EQ(titles, (Strings{"资源更新", "资源更新失败", "资源更新"}));
+    EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
+}
+
 // Without a dialog user interface no retry can be confirmed: the boot quits at the first failure
 // that asks for one.
 TEST_F(BootTest, WithoutDialogUiTheFirstRetryQuestionQuits) {

@@ -11,7 +11,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Widgets.h"
 #include "platform/engine/World.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -39,14 +39,14 @@ private:
     }
 };
 
-class ObjectTest : public EngineTest::WorldTest {
+class ObjectTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
+        EngineTest::SetUp();
         gHooks = &hooks;
     }
     void TearDown() override {
-        WorldTest::TearDown();
+        EngineTest::TearDown();
         gHooks = nullptr;
     }
     std::vector<std::string> hooks;

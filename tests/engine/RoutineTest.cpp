@@ -8,7 +8,7 @@
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ public:
     }
 };
 
-class RoutineTest : public EngineTest::WorldTest {
+class RoutineTest : public TestSupport::EngineTest {
 protected:
     Host& MakeHost(Trace* trace = nullptr) {
         auto object = Engine::GameObject::Create("host");

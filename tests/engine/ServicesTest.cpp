@@ -8,11 +8,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
 #include "platform/engine/Time.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
-class ServicesTest : public EngineTest::WorldTest {};
+class ServicesTest : public TestSupport::EngineTest {};
 
 TEST_F(ServicesTest, SafeRelativePaths) {
     struct Case {

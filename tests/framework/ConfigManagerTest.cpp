@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/TextResources.h"
 #include "platform/text/JsonError.h"
+#include "tests/support/EngineTest.h"
 
 // A row class of the tests' own, with an enumeration column.
 enum class TestRarity { Common = 0, Rare = 1, Epic = 2, Legendary = 3 };
@@ -30,24 +31,22 @@ namespace {
 using Core::ConfigManager;
 constexpr const char* Folder = "config/generated/full_json_runtime";
 
-class ConfigManagerTest : public ::testing::Test {
+class ConfigManagerTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        capture = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({capture});
+        EngineTest::SetUp();
         ConfigManager::Instance().Clear();
         Core::Lang::LoadFromText("@item_name_1002\n高级道具\n@tag_a\n标签甲");
     }
     void TearDown() override {
         ConfigManager::Instance().Clear();
         Core::Lang::Clear();
-        Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
+        EngineTest::TearDown();
     }
     void Table(const std::string& name, const std::string& json) { resources.files[std::string(Folder) + "/" + name] = json; }
     ConfigManager& configs() { return ConfigManager::Instance(); }
 
     FrameworkTest::MemoryResources resources;
-    std::shared_ptr<Engine::CaptureSink> capture;
 };
 
 TEST_F(ConfigManagerTest, LookupsByIdAndInIdOrder) {
@@ -121,8 +120,8 @@ TEST_F(ConfigManagerTest, MissingTableWarnsOnceAndStaysEmpty) {
     EXPECT_EQ(m.GetCount<ItemConfig>(), 0u);
     EXPECT_TRUE(m.GetConfigs<ItemConfig>().empty());
     EXPECT_THROW(m.GetConfig<ItemConfig>(1), Engine::KeyNotFoundError);
-    EXPECT_EQ(capture->Count("Config JSON not found: ItemConfig"), 1u);
-    EXPECT_TRUE(capture->Has(Engine::LogLevel::Warning, "Config JSON not found: ItemConfig"));
+    EXPECT_EQ(log->Count("Config JSON not found: ItemConfig"), 1u);
+    EXPECT_TRUE(log->Has(Engine::LogLevel::Warning, "Config JSON not found: ItemConfig"));
     EXPECT_EQ(resources.reads[std::string(Folder) + "/*"], 1);  // one folder scan in all
 }
 
@@ -160,14 +159,14 @@ TEST_F(ConfigManagerTest, IndexEntriesReplaceTheFolderScan) {
     EXPECT_EQ(configs().GetConfig<ItemConfig>(1)->name, "index");
     EXPECT_TRUE(configs().Contains<GlobalConfig>(9));  // an index entry whose file is missing changes nothing
     EXPECT_EQ(resources.reads[std::string(Folder) + "/Items/ItemConfig"], 1);
-    EXPECT_TRUE(capture->Messages(Engine::LogLevel::Warning).empty());
+    EXPECT_TRUE(log->Messages(Engine::LogLevel::Warning).empty());
 }
 
 TEST_F(ConfigManagerTest, MalformedIndexWarnsAndKeepsTheFolderScan) {
     Table("ItemConfig", R"({"rows":[{"id":1,"name":"folder"}]})");
     Table("_index", R"({"files":[{"configName":"ItemConfig" "output":"x"}]})");
     EXPECT_EQ(configs().GetConfig<ItemConfig>(1)->name, "folder");
-    const auto warnings = capture->Messages(Engine::LogLevel::Warning);
+    const auto warnings = log->Messages(Engine::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("Config JSON index load failed: ", 0), 0u) << warnings[0];
     EXPECT_NE(warnings[0].find("line 1"), std::string::npos) << warnings[0];

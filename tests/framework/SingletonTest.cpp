@@ -9,6 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ protected:
     }
 };
 
-class SingletonBehaviourTest : public ::testing::Test {
-protected:
-    void SetUp() override { Engine::World::Reset(); }
-    void TearDown() override { Engine::World::Reset(); }
-};
+class SingletonBehaviourTest : public TestSupport::EngineTest {};
 
 TEST_F(SingletonBehaviourTest, FirstToWakeWinsAndTheDuplicateObjectGoes) {
     EXPECT_FALSE(Hub::HasInstance());

@@ -3,6 +3,8 @@
 
 #include "tests/gameboot/GameBootFixture.h"
 
+#include "tests/support/HappyPathLog.h"
+
 namespace {
 
 using namespace GameBootTest;
@@ -19,12 +21,14 @@ TEST_F(GameBootEndToEnd, FirstBootDownloadsV2AndTheSecondDownloadsNothing) {
     EXPECT_NE(first.log.find("info [Game.Hotfix] Initialize, module version 2"), std::string::npos);
     EXPECT_NE(first.log.find("info [Game.Hotfix] 资源包公告：版本 2 已更新"), std::string::npos);
     EXPECT_NE(first.log.find("info [Game.Hotfix] 登录界面已就绪"), std::string::npos);
+    EXPECT_EQ(TestSupport::UnexpectedOnHappyPath(first.log), std::vector<std::string>{}) << "a happy path";
 
     auto second = RunGameBoot(app, "data-fresh", "");
     EXPECT_EQ(second.code, 0) << second.log << second.errors;
     EXPECT_NE(second.log.find("资源已是最新（version=v2），无需下载。"), std::string::npos) << second.log;
     EXPECT_EQ(second.log.find("资源下载完成"), std::string::npos);
     EXPECT_NE(second.log.find("info [Game.Hotfix] Initialize, module version 2"), std::string::npos);
+    EXPECT_EQ(TestSupport::UnexpectedOnHappyPath(second.log), std::vector<std::string>{}) << "a happy path";
 }
 
 TEST_F(GameBootEndToEnd, CdnDownQuitsAfterTheFourthFailure) {

@@ -1,9 +1,13 @@
-// The gameres command line: usage errors, keygen, build, verify, install and serve.
+// The gameres command line: usage errors and the help they name, key errors, build --help, keygen,
+// build, verify, install, serve (with and without a port) and the progress of long work.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "tests/gameres/GameResFixture.h"
 
@@ -23,27 +27,85 @@ protected:
 
 }  // namespace
 
-TEST_F(CliTest, UsageErrorsExitWithTwoAndAMessage) {
+TEST_F(CliTest, UsageErrorsExitWithTwoAndNameTheSubcommandsHelp) {
     const std::string dir = temp.Str();
     struct Case {
         const char* label;
         std::vector<std::string> args;
         const char* message;
+        const char* help;
     } cases[] = {
-        {"no command", {}, "subcommand"},
-        {"unknown command", {"upload"}, "upload"},
-        {"build without a version", {"build", dir, "--out", dir + "/cdn", "--key", keyFile}, "--version"},
-        {"build of a missing folder", {"build", dir + "/none", "--out", dir, "--version", "v1", "--key", keyFile}, "none"},
-        {"serve on a bad port", {"serve", dir, "--port", "70000"}, "70000"},
-        {"serve without a port", {"serve", dir}, "--port"},
-        {"verify without a key", {"verify", dir}, "--pub"},
-        {"fail share above one", {"serve", dir, "--port", "0", "--fail-share", "2"}, "2"},
+        {"no command", {}, "subcommand", "Run 'gameres --help'."},
+        {"unknown command", {"upload"}, "upload", "Run 'gameres --help'."},
+        {"build without a version", {"build", dir, "--out", dir + "/cdn", "--key", keyFile}, "--version",
+         "Run 'gameres build --help'."},
+        {"build of a missing folder", {"build", dir + "/none", "--out", dir, "--version", "v1", "--key", keyFile}, "none",
+         "Run 'gameres build --help'."},
+        {"build with a missing key file", {"build", dir, "--out", dir, "--version", "v1", "--key", dir + "/no.key"},
+         "no.key", "Run 'gameres build --help'."},
+        {"keygen without a folder", {"keygen"}, "--out", "Run 'gameres keygen --help'."},
+        {"serve on a bad port", {"serve", dir, "--port", "70000"}, "70000", "Run 'gameres serve --help'."},
+        {"serve without a folder", {"serve"}, "dir", "Run 'gameres serve --help'."},
+        {"verify without a key", {"verify", dir}, "--pub", "Run 'gameres verify --help'."},
+        {"fail share above one", {"serve", dir, "--port", "0", "--fail-share", "2"}, "2", "Run 'gameres serve --help'."},
+        {"install without a packaged files folder", {"install", dir, "--pub", publicKeyFile}, "--streaming-assets",
+         "Run 'gameres install --help'."},
+        {"publish without a key", {"publish", dir, "http://127.0.0.1:9/"}, "--pub", "Run 'gameres publish --help'."},
+        {"prune without --keep", {"prune", dir, "http://127.0.0.1:9/"}, "--keep", "Run 'gameres prune --help'."},
     };
     for (const auto& c : cases) {
         auto result = Tool(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.label << "\n" << result.err;
         EXPECT_THAT(result.err, HasSubstr(c.message)) << c.label;
+        EXPECT_THAT(result.err, HasSubstr(c.help)) << c.label;
     }
+    auto noKey = Tool({"build", dir, "--out", dir + "/cdn", "--version", "v1"});
+    EXPECT_EQ(noKey.err, "gameres build: --key is required. Run 'gameres build --help'.\n");
+}
+
+// A key file of the wrong half, or no key at all, is refused with its path before any work.
+TEST_F(CliTest, KeyErrorsNameTheFile) {
+    Build("v1", {{"a.bin", "aaaa"}});
+    AssetsTest::WriteText(temp / "art/a.bin", "aaaa");
+    const std::string art = (temp / "art").string(), out = (temp / "out").string(), sa = (temp / "sa").string();
+    const std::string notAKey = (temp / "art/a.bin").string();
+    const std::string notPrivate = ": not an Ed25519 private key (gameres keygen writes gameres.key; gameres.pub is the public half)";
+    const std::string notPublic = ": not an Ed25519 public key (gameres keygen writes gameres.pub; gameres.key is the private half)";
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"build given the public key", {"build", art, "--out", out, "--version", "v1", "--key", publicKeyFile},
+         publicKeyFile + notPrivate},
+        {"build given an asset", {"build", art, "--out", out, "--version", "v1", "--key", notAKey}, notAKey + notPrivate},
+        {"verify given the private key", {"verify", cdn.string(), "--pub", keyFile}, keyFile + notPublic},
+        {"verify given an asset", {"verify", cdn.string(), "--pub", notAKey}, notAKey + notPublic},
+        {"install given the private key", {"install", cdn.string(), "--streaming-assets", sa, "--pub", keyFile},
+         keyFile + notPublic},
+        {"publish given the private key", {"publish", cdn.string(), "http://127.0.0.1:9/", "--pub", keyFile},
+         keyFile + notPublic},
+    };
+    for (const auto& c : cases) {
+        auto result = Tool(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.label << "\n" << result.err;
+        EXPECT_EQ(result.err, "gameres: " + c.message + "\n") << c.label;
+        EXPECT_EQ(result.out, "") << c.label;
+    }
+    EXPECT_FALSE(fs::exists(out)) << "nothing built with a wrong key";
+    EXPECT_FALSE(fs::exists(sa)) << "nothing installed with a wrong key";
+}
+
+TEST_F(CliTest, BuildHelpSaysWhatTheAssetsFolderHoldsAndWhatThePrefixIs) {
+    auto help = Tool({"build", "--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* text : {"hotfix/hotfix_list.txt", "hotfix/<each listed name>", "shaders/ShaderPreload.asset",
+                             "config/generated/full_json_runtime/", "config/configbytes/game/language/LanguageJson",
+                             "UILanguageJson", "Rec_LanguagePackage_Zh", "extendhotfix/Rec_HotFix_LanguagePackage_Zh",
+                             "--address-prefix TEXT=Assets/GameRes/",
+                             "Added before each file's path under assets-dir to make its address",
+                             "\"Assets/GameRes/shaders/Lit.shader\"", "samples/game/assets/v2", "docs/packaging.md"})
+        EXPECT_THAT(help.out, HasSubstr(text));
 }
 
 TEST_F(CliTest, KeygenBuildVerifyAndInstall) {
@@ -129,6 +191,7 @@ TEST_F(CliTest, BuildMakesPatchesAndVerifyAppliesThem) {
     auto v3 = build("v3", atlas + "tail", {"--patch-from", "0"});
     ASSERT_EQ(v3.exitCode, 0) << v3.err;
     EXPECT_THAT(v3.out, testing::Not(HasSubstr("patches from")));
+    EXPECT_EQ(std::count(v2.out.begin(), v2.out.end(), '\n'), 1) << "one summary line: " << v2.out;
     EXPECT_THAT(AssetsTest::ReadText(temp / "out/v3/GameRes.manifest.json"), testing::Not(HasSubstr("\"patches\"")));
 
     auto verify = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"});
@@ -145,6 +208,20 @@ TEST_F(CliTest, BuildMakesPatchesAndVerifyAppliesThem) {
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_THAT(damaged.err, HasSubstr(patch.filename().string()));
     EXPECT_THAT(damaged.err, HasSubstr("patch of Assets/GameRes/atlas.bin"));
+}
+
+TEST_F(CliTest, ServeWithoutAPortPicksAFreeOneAndPrintsItFirst) {
+    AssetsTest::WriteText(cdn / "GameRes.version", "v7\n");
+    Child serve({GAMERES_EXE, "serve", cdn.string()});
+    const std::string first = serve.ReadLine();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.find_first_not_of("0123456789"), std::string::npos) << first;
+    const int port = std::stoi(first);
+    EXPECT_GT(port, 0);
+    EXPECT_EQ(serve.ReadLine(), "serving " + cdn.string() + " on http://127.0.0.1:" + first + "/");
+    EXPECT_EQ(HttpGet("http://127.0.0.1:" + first + "/GameRes.version"), "v7\n");
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
 }
 
 TEST_F(CliTest, ServePrintsItsPortFirstAndServesRanges) {
@@ -168,4 +245,51 @@ TEST_F(CliTest, ServePrintsItsPortFirstAndServesRanges) {
     EXPECT_EQ(HttpGet(faultyBase + "/v7/data.bin"), "") << "answered with 500";
     faulty.Signal(SIGTERM);
     EXPECT_EQ(faulty.Wait(), 0);
+}
+
+namespace {
+
+// The lines of `text` that start with `prefix`, without it.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+}  // namespace
+
+// Without a terminal, long work writes a line at each tenth on standard error; the summary stays
+// the one line on standard output, and a small package stays quiet.
+TEST_F(CliTest, LongWorkShowsProgressLinesOnStandardErrorWithoutATerminal) {
+    for (int i = 0; i < 150; ++i) AssetsTest::WriteText(temp / "big" / ("f" + std::to_string(i) + ".txt"), std::to_string(i));
+    AssetsTest::WriteText(temp / "small/a.txt", "a");
+    const std::string big = (temp / "big").string(), out = (temp / "out").string();
+    std::vector<std::string> tenths;
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        tenths.push_back(std::to_string(tenth * 15) + "/150 (" + std::to_string(tenth * 10) + "%)");
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        const char* progress;
+        const char* summary;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"build", {"build", big, "--out", out, "--version", "v1", "--key", keyFile}, "gameres build: packaging files ",
+         "built GameRes version v1: 150 assets", tenths},
+        {"verify", {"verify", out, "--pub", publicKeyFile}, "gameres verify: checking files ",
+         "ok: GameRes version v1, 150 assets", tenths},
+        {"build of a small package", {"build", (temp / "small").string(), "--out", out, "--version", "v2", "--key", keyFile},
+         "gameres build: ", "built GameRes version v2: 1 assets", {}},
+        {"verify of a small package", {"verify", out, "--pub", publicKeyFile}, "gameres verify: ",
+         "ok: GameRes version v2, 1 assets", {}},
+    };
+    for (const auto& c : cases) {
+        auto result = Tool(c.args);
+        ASSERT_EQ(result.exitCode, 0) << c.label << "\n" << result.err;
+        EXPECT_EQ(LinesAfter(result.err, c.progress), c.lines) << c.label << "\n" << result.err;
+        EXPECT_THAT(result.out, testing::StartsWith(c.summary)) << c.label;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << c.label << "\n" << result.out;
+    }
 }

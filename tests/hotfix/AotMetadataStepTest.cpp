@@ -68,7 +68,7 @@ TEST_F(AotMetadataStepTest, EachNameIsLoadedFromItsFirstCandidateThatHasBytes) {
                           "[HotfixLauncher] AOT 补充元数据加载失败: Step.Broken.dll -> BadImageFormat",
                       }));
     // The module list step still runs.
-    EXPECT_TRUE(log_->Has(LogLevel::Error, "[HotfixLauncher] Hotfix/hotfix_list.txt 为空或读不到，游戏不会启动。请先跑 Tools/Graft/3 同步产物。"));
+    EXPECT_TRUE(log->Has(LogLevel::Error, "[HotfixLauncher] Hotfix/hotfix_list.txt 为空或读不到，游戏不会启动。请先跑 Tools/Graft/3 同步产物。"));
 }
 
 TEST_F(AotMetadataStepTest, WithoutAUsableReferenceListTheStepIsSkipped) {
@@ -86,7 +86,7 @@ TEST_F(AotMetadataStepTest, WithoutAUsableReferenceListTheStepIsSkipped) {
     Write("AotMetadata/Step.Plain.dll", Metadata("Step.Plain.dll", "plain"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        log_->Clear();
+        log->Clear();
         c.arrange();
         EXPECT_TRUE(LoadAll().empty());
         EXPECT_EQ(Lines(LogLevel::Warning), c.warnings);

@@ -45,7 +45,7 @@ TEST_F(HotfixLauncherTest, ARealModuleIsLoadedFromBytesAndItsEntryDriven) {
     Write("Hotfix/hotfix_list.txt", "Game.Hotfix.so\n");
 
     EXPECT_EQ(LoadAll(), (std::vector<Progress>{{"正在初始化... ", 1.0f}}));
-    EXPECT_TRUE(log_->Has(LogLevel::Info, Loaded("Game.Hotfix.so", module)));
+    EXPECT_TRUE(log->Has(LogLevel::Info, Loaded("Game.Hotfix.so", module)));
     EXPECT_TRUE(Lines(LogLevel::Error).empty());
 
     auto entry = HotfixLauncher::CreateEntry();
@@ -78,7 +78,7 @@ TEST_F(HotfixLauncherTest, ListNamesAreLoadedExactlyAndInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        log_->Clear();
+        log->Clear();
         Write("Hotfix/hotfix_list.txt", c.list);
         std::vector<std::string> asked;
         HotfixLauncher::DllBytesProvider = [&](const std::string& path) {
@@ -115,7 +115,7 @@ TEST_F(HotfixLauncherTest, AnEmptyOrMissingListLoadsNothing) {
     const Case cases[] = {{"missing", std::nullopt}, {"empty file", ""}, {"only blank lines", "\r\n  \r\n\t\n\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        log_->Clear();
+        log->Clear();
         std::filesystem::remove(packaged_ / "Hotfix/hotfix_list.txt");
         if (c.list) Write("Hotfix/hotfix_list.txt", *c.list);
         EXPECT_TRUE(LoadAll().empty());
@@ -139,7 +139,7 @@ TEST_F(HotfixLauncherTest, ACorruptModuleIsLoggedAndTheNextModulesStillLoad) {
     EXPECT_TRUE(errors[0].starts_with("[HotfixLauncher] 热更程序集加载失败: Corrupt.so -> ModuleLoadError: ")) << errors[0];
     EXPECT_NE(errors[0].find("invalid ELF header"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1], "[HotfixLauncher] 热更 DLL 读取失败: Missing.so");
-    EXPECT_TRUE(log_->Has(LogLevel::Info, Loaded("Game.Hotfix.so", module)));
+    EXPECT_TRUE(log->Has(LogLevel::Info, Loaded("Game.Hotfix.so", module)));
     EXPECT_TRUE(HotfixLauncher::CreateEntry());
 }
 
@@ -170,17 +170,17 @@ TEST_F(HotfixLauncherTest, TheProviderTakesPrecedenceOverThePackagedModule) {
         return std::nullopt;  // the list comes from the packaged files folder
     };
     LoadAll();
-    EXPECT_TRUE(log_->Has(LogLevel::Info, Loaded("Game.Hotfix.so", updated)));
+    EXPECT_TRUE(log->Has(LogLevel::Info, Loaded("Game.Hotfix.so", updated)));
     auto entry = HotfixLauncher::CreateEntry();
     ASSERT_TRUE(entry);
     entry->Initialize();
-    EXPECT_TRUE(log_->Has(LogLevel::Info, "[HotfixEntry] Initialize 2"));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[HotfixEntry] Initialize 2"));
 
     // Without the provider, the packaged build is loaded again and becomes the entry.
     HotfixLauncher::DllBytesProvider = nullptr;
     LoadAll();
     HotfixLauncher::CreateEntry()->Initialize();
-    EXPECT_TRUE(log_->Has(LogLevel::Info, "[HotfixEntry] Initialize 1"));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[HotfixEntry] Initialize 1"));
 }
 
 TEST_F(HotfixLauncherTest, ASecondLoadAllLoadsEveryFileAgain) {
@@ -189,7 +189,7 @@ TEST_F(HotfixLauncherTest, ASecondLoadAllLoadsEveryFileAgain) {
     Write("Hotfix/hotfix_list.txt", "Game.Hotfix.so");
     LoadAll();
     LoadAll();
-    EXPECT_EQ(log_->Count(Loaded("Game.Hotfix.so", module)), 2u);
+    EXPECT_EQ(log->Count(Loaded("Game.Hotfix.so", module)), 2u);
     EXPECT_TRUE(Lines(LogLevel::Error).empty());
     EXPECT_TRUE(HotfixLauncher::CreateEntry());
 }
@@ -204,12 +204,12 @@ TEST_F(HotfixLauncherTest, AnEntryThatIsNoGameEntryOrIsAbsentGivesNothing) {
     Write("Hotfix/Game.Hotfix.so", ReadFile(NOT_ENTRY_PATH));
     LoadAll();
     EXPECT_FALSE(HotfixLauncher::CreateEntry());
-    EXPECT_TRUE(log_->Has(LogLevel::Error, "[HotfixLauncher] Game.Hotfix.HotfixEntry, Game.Hotfix 未实现 Game.AOT.IGameEntry。"));
+    EXPECT_TRUE(log->Has(LogLevel::Error, "[HotfixLauncher] Game.Hotfix.HotfixEntry, Game.Hotfix 未实现 Game.AOT.IGameEntry。"));
     EXPECT_TRUE(HotfixLauncher::HasEntry());
 
     HotRuntime::TypeRegistry::Unregister("Game.Hotfix.HotfixEntry", "Game.Hotfix");
     EXPECT_FALSE(HotfixLauncher::CreateEntry());
-    EXPECT_TRUE(log_->Has(LogLevel::Error,
+    EXPECT_TRUE(log->Has(LogLevel::Error,
                           "[HotfixLauncher] 找不到热更入口 Game.Hotfix.HotfixEntry, Game.Hotfix，游戏不会启动。热更 DLL 未加载或类型名不匹配。"));
     EXPECT_TRUE(HotfixLauncher::HasEntry());
 }

@@ -1,27 +1,24 @@
 #pragma once
-// The fixture of the launcher and reader tests: a fresh packaged files folder, a capturing log,
-// an empty provider slot, and a way to run a routine to its end.
+// The fixture of the launcher and reader tests: the engine/log reset base of tests/support, a fresh
+// packaged files folder, an empty provider slot, and a way to run a routine to its end.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hotfix/HotfixLauncher.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/FrameLoop.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
-#include "platform/engine/World.h"
 #include "platform/hotrt/TypeRegistry.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/StepUntil.h"
 
 namespace HotfixTests {
 
@@ -39,19 +36,17 @@ inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.en
 // inline coroutine of a header under the sanitizer flags ("difference across sections").
 Engine::Routine MarkDone(Engine::Routine routine, bool& done);
 
-class HotfixFixture : public ::testing::Test {
+class HotfixFixture : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
                 ("tarmac-hotfix-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         packaged_ = root_ / "StreamingAssets";
         std::filesystem::create_directories(packaged_);
-        Engine::World::Reset();
         Engine::Application::SetStreamingAssetsPath(packaged_.string());
         Engine::Application::SetPersistentDataPath((root_ / "PersistentData").string());
-        log_ = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log_});
         HotfixLauncher::DllBytesProvider = nullptr;
         references_ = HotRuntime::TypeRegistry::Find(HotfixLauncher::AotGenericReferencesTypeName);
     }
@@ -60,9 +55,7 @@ protected:
         HotfixLauncher::DllBytesProvider = nullptr;
         // Puts the generated reference list back when a test replaced or removed it.
         if (references_) HotRuntime::TypeRegistry::Register(*references_);
-        Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
-        Engine::Application::Reset();
-        Engine::World::Reset();
+        EngineTest::TearDown();
         std::error_code error;
         std::filesystem::remove_all(root_, error);
     }
@@ -80,12 +73,7 @@ protected:
     void RunToEnd(Engine::Routine routine) {
         bool done = false;
         Engine::StartRoutine(MarkDone(std::move(routine), done));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done && std::chrono::steady_clock::now() < deadline) {
-            Engine::FrameLoop::Step();
-            if (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(done) << "the routine did not end";
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return done; }, 30)) << "the routine did not end";
     }
 
     // The reader's answer for one path.
@@ -100,17 +88,8 @@ protected:
         return answer;
     }
 
-    // Messages of one level that contain `part`, in order.
-    std::vector<std::string> Lines(Engine::LogLevel level, std::string_view part = {}) const {
-        std::vector<std::string> lines;
-        for (auto& message : log_->Messages(level))
-            if (message.find(part) != std::string::npos) lines.push_back(message);
-        return lines;
-    }
-
     std::filesystem::path root_;
     std::filesystem::path packaged_;
-    std::shared_ptr<Engine::CaptureSink> log_;
     std::shared_ptr<const HotRuntime::Type> references_;
 };
 

@@ -29,7 +29,7 @@ TEST_F(HotfixFixture, TheSamplePackagedFilesBootTheSampleEntry) {
     auto entry = HotfixLauncher::CreateEntry();
     ASSERT_TRUE(entry);
     entry->Initialize();
-    EXPECT_TRUE(log_->Has(LogLevel::Info, "[HotfixEntry] Initialize 1"));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[HotfixEntry] Initialize 1"));
 }
 #endif
 

@@ -72,8 +72,10 @@ TEST(SdkActionQueueTest, ActionsLeftInADyingQueueAreReleased) {
     EXPECT_EQ(captured.use_count(), 1);
 }
 
-TEST(SdkEventTest, SubscriptionsFromManyThreadsWhileRaisingAreNeitherLostNorDoubled) {
-    SdkBridge::ResetStatic();
+// A clean bridge and a capturing log per test.
+class SdkEventTest : public SdkTest {};
+
+TEST_F(SdkEventTest, SubscriptionsFromManyThreadsWhileRaisingAreNeitherLostNorDoubled) {
     constexpr int Threads = 8;
     constexpr int PerThread = 200;
     std::vector<std::atomic<int>> hits(Threads * PerThread);
@@ -105,10 +107,7 @@ TEST(SdkEventTest, SubscriptionsFromManyThreadsWhileRaisingAreNeitherLostNorDoub
     EXPECT_EQ(SdkBridge::OnUpRoleEnd().Count(), 0u);
 }
 
-TEST(SdkEventTest, PumpRunsActionsFromManyThreadsInTheirOrder) {
-    SdkBridge::ResetStatic();
-    auto log = std::make_shared<Engine::CaptureSink>();
-    Engine::Log::SetSinks({log});
+TEST_F(SdkEventTest, PumpRunsActionsFromManyThreadsInTheirOrder) {
     constexpr int Threads = 4;
     constexpr int PerThread = 50;
     std::vector<int> seen(Threads, 0);
@@ -129,7 +128,6 @@ TEST(SdkEventTest, PumpRunsActionsFromManyThreadsInTheirOrder) {
     EXPECT_TRUE(ordered);
     for (int t = 0; t < Threads; ++t) EXPECT_EQ(seen[t], PerThread);
     EXPECT_TRUE(log->Contains("[Sdk] 本次派发了 200 条积压回调，泵曾长时间未运行。"));
-    Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sdk/SDK.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKTools.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -17,10 +18,11 @@ using namespace SDKModule;
 
 const char* Warning = "[SDKTools] no SDK id was provided; reporting 0 for game/op ids.";
 
+// A clean engine (application services included) and a capturing log per test.
+class SDKToolsTest : public TestSupport::EngineTest {};
+
 // The warning is given once per process, so this is the one test that sees it at all.
-TEST(SDKToolsTest, IdsFallBackToZeroWithOneWarningPerProcess) {
-    auto log = std::make_shared<Engine::CaptureSink>();
-    Engine::Log::SetSinks({log});
+TEST_F(SDKToolsTest, IdsFallBackToZeroWithOneWarningPerProcess) {
     SDKTools::SetGameIdProvider({});
     SDKTools::SetOpIdProvider({});
     EXPECT_EQ(SDKTools::GetGameId(), "0");
@@ -29,10 +31,9 @@ TEST(SDKToolsTest, IdsFallBackToZeroWithOneWarningPerProcess) {
     SDKTools::SetOpGameIdProvider([] { return std::optional<std::string>(" \t"); });
     EXPECT_EQ(SDKTools::GetOpGameId(), "0");
     EXPECT_EQ(log->Count(Warning), 1u);
-    Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
 }
 
-TEST(SDKToolsTest, ProvidersAnswersAreNormalised) {
+TEST_F(SDKToolsTest, ProvidersAnswersAreNormalised) {
     struct Case {
         const char* label;
         std::optional<std::string> given;
@@ -56,7 +57,7 @@ TEST(SDKToolsTest, ProvidersAnswersAreNormalised) {
     SDKTools::SetOpIdProvider({});
 }
 
-TEST(SDKToolsTest, EmulatorCheckUsesTheProvider) {
+TEST_F(SDKToolsTest, EmulatorCheckUsesTheProvider) {
     SDKTools::SetEmulatorProvider({});
     EXPECT_FALSE(SDKTools::IsEmulatorDevice());
     SDKTools::SetEmulatorProvider([] { return true; });
@@ -64,7 +65,7 @@ TEST(SDKToolsTest, EmulatorCheckUsesTheProvider) {
     SDKTools::SetEmulatorProvider({});
 }
 
-TEST(SDKToolsTest, Md5OfUtf8BytesInLowerCaseHex) {
+TEST_F(SDKToolsTest, Md5OfUtf8BytesInLowerCaseHex) {
     struct Case {
         const char* label;
         std::optional<std::string> value;
@@ -87,8 +88,7 @@ TEST(SDKToolsTest, Md5OfUtf8BytesInLowerCaseHex) {
     }
 }
 
-TEST(SDKToolsTest, ClipboardCopyCallsCompletedOrFailed) {
-    Engine::Application::Reset();
+TEST_F(SDKToolsTest, ClipboardCopyCallsCompletedOrFailed) {
     std::vector<std::string> calls;
     SDKTools::CopyTextToClipBoard(std::string("邀请码 42"), true, [&] { calls.push_back("completed"); },
                                   [&] { calls.push_back("failed"); });
@@ -107,13 +107,10 @@ TEST(SDKToolsTest, ClipboardCopyCallsCompletedOrFailed) {
                                   [&] { calls.push_back("failed"); });
     EXPECT_NO_THROW(SDKTools::CopyTextToClipBoard(std::string("z"), false, {}, {}));
     EXPECT_EQ(calls, (std::vector<std::string>{"completed", "completed then throws", "failed", "failed"}));
-    Engine::Application::Reset();
 }
 
 // A failed copy reaches the caller only as the failed callback; the log keeps the reason.
-TEST(SDKToolsTest, ClipboardFailureIsLoggedWithItsReason) {
-    auto log = std::make_shared<Engine::CaptureSink>();
-    Engine::Log::SetSinks({log});
+TEST_F(SDKToolsTest, ClipboardFailureIsLoggedWithItsReason) {
     Engine::Application::SetClipboardBackend([](const std::string&) { throw std::runtime_error("no clipboard"); },
                                              [] { return std::string(); });
     bool failed = false;
@@ -122,8 +119,6 @@ TEST(SDKToolsTest, ClipboardFailureIsLoggedWithItsReason) {
     Engine::Application::Reset();
     SDKTools::CopyTextToClipBoard(std::string("ok"), false, [] { throw 7; }, {});  // not a std::exception
     SDKTools::CopyTextToClipBoard(std::string("ok"), false, {}, {});             // success: no line
-    Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
-    Engine::Application::Reset();
     EXPECT_TRUE(failed);
     const auto lines = log->Entries();
     ASSERT_EQ(lines.size(), 3u);

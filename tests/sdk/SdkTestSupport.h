@@ -1,15 +1,15 @@
 #pragma once
-// Shared by the SDK tests: a clean engine world with a manual clock and a capturing log, and
-// access to the bridge's subsystem-only operations.
+// Shared by the SDK tests: the engine/log reset base of tests/support with a manual clock and a
+// clean bridge, and access to the bridge's subsystem-only operations.
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
+#include <string>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/engine/World.h"
 #include "sdk/SdkBridge.h"
+#include "tests/support/EngineTest.h"
 
 namespace SDKModule {
 struct SdkBridgeTestAccess {
@@ -25,19 +25,15 @@ struct SdkBridgeTestAccess {
 };
 }  // namespace SDKModule
 
-class SdkTest : public ::testing::Test {
+class SdkTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
+        EngineTest::SetUp();
         Engine::Time::UseManualClock();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
         SDKModule::SdkBridge::ResetStatic();
     }
     void TearDown() override {
         SDKModule::SdkBridge::ResetStatic();
-        Engine::World::Reset();
-        Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});
+        EngineTest::TearDown();
     }
-    std::shared_ptr<Engine::CaptureSink> log;
 };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "boot/GameEntry.h"
-#include "platform/engine/FrameLoop.h"
 #include "tests/boot/BootScreenFixture.h"
+#include "tests/support/StepUntil.h"
 #include "tests/update/PackageFixture.h"
 
 namespace UpdateTest {
@@ -37,20 +37,19 @@ protected:
         return text;
     }
 
-    // Runs `routine`, answering dialogs and sampling the stage text after every frame; `perFrame`
-    // runs before each frame (a test's clock).
-    bool Drive(Engine::Routine routine, std::function<void()> perFrame = nullptr, int64_t maxFrames = 50000) {
+    // Runs `routine` to its end, answering dialogs and sampling the stage text after every frame;
+    // `perFrame` runs before each frame (a test's clock).
+    bool Drive(Engine::Routine routine, std::function<void()> perFrame = nullptr, double seconds = 60) {
         auto handle = Engine::StartRoutine(std::move(routine));
         Sample();
-        return Engine::FrameLoop::StepUntil(
+        return TestSupport::StepUntil(
             [&] {
                 Sample();
                 if (!handle.IsRunning()) return true;
                 if (perFrame) perFrame();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
                 return false;
             },
-            maxFrames);
+            seconds);
     }
 
     // Host mode against the CDN: built-in `builtin`, CDN current `current`, launcher ready.

@@ -6,6 +6,7 @@
 
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/FrameLoop.h"
+#include "tests/support/StepUntil.h"
 #include "tests/update/PackageFixture.h"
 #include "update/KestrelLauncher.h"
 
@@ -18,14 +19,26 @@ using Game::AOT::KestrelLauncher;
 const UpdateTest::Files kV1 = {{"hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"}, {"ui/logo.txt", "logo v1"}};
 const UpdateTest::Files kV2 = {{"hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"}, {"ui/logo.txt", "logo v2"}};
 
+// What a hook throws: nothing, a standard exception, or a value of another type (game code may
+// throw anything).
+enum class Throws { Nothing, StdError, OtherValue };
+
 struct CountingHooks final : Game::AOT::IResourceRuntimeHooks {
     int resets = 0;
     int installs = 0;
-    bool throwOnInstall = false;
-    void Reset() override { ++resets; }
+    Throws onReset = Throws::Nothing;
+    Throws onInstall = Throws::Nothing;
+    void Reset() override {
+        ++resets;
+        Raise(onReset);
+    }
     void Install() override {
         ++installs;
-        if (throwOnInstall) throw std::runtime_error("hook broke");
+        Raise(onInstall);
+    }
+    static void Raise(Throws what) {
+        if (what == Throws::StdError) throw std::runtime_error("hook broke");
+        if (what == Throws::OtherValue) throw 42;
     }
 };
 
@@ -189,6 +202,39 @@ TEST_F(KestrelLauncherTest, BadInputFromTheCdnFailsTheStage) {
     EXPECT_EQ(log->Count("[KestrelLauncher] ready."), 0u);
 }
 
+// A ready launcher whose package manager other code has torn down (and perhaps started again)
+// runs again on the next call; that run must not go on reading "ready" from the old package:
+// not while it runs, and not after it fails.
+TEST_F(KestrelLauncherTest, ReRunAfterTheManagerWentAwayIsNotReadyUntilItSucceeds) {
+    struct Case {
+        const char* label;
+        bool managerStartedAgain;
+    };
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    StartCdn();
+    LoadLaunchFileWithCdn();
+    for (const Case& c : {Case{"manager destroyed", false}, Case{"manager destroyed and started again", true}}) {
+        SCOPED_TRACE(c.label);
+        server->SetFaults({});
+        ASSERT_TRUE(RunLauncher());
+        ASSERT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+
+        Assets::AssetPackageManager::Destroy();
+        if (c.managerStartedAgain) Assets::AssetPackageManager::Initialize();
+        GameRes::CdnFaults down;
+        down.failShare = 1;  // every request answered with HTTP 500: the version request fails
+        server->SetFaults(down);
+        auto run = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
+        ASSERT_TRUE(run.IsRunning()) << "the run waits for its first stage";
+        EXPECT_FALSE(KestrelLauncher::IsReady()) << "while the run is under way";
+        ASSERT_TRUE(RunToEnd(KestrelLauncher::InitializeRoutine()));  // ends after the first run
+        ASSERT_FALSE(run.IsRunning());
+        EXPECT_FALSE(KestrelLauncher::IsReady());
+        EXPECT_EQ(KestrelLauncher::LastError().rfind("RequestPackageVersion failed: ", 0), 0u) << KestrelLauncher::LastError();
+    }
+}
+
 TEST_F(KestrelLauncherTest, TwoRunsStartedInTheSameFrame) {
     BuildVersion("v1", kV1);
     InstallBuiltin();
@@ -198,11 +244,10 @@ TEST_F(KestrelLauncherTest, TwoRunsStartedInTheSameFrame) {
     auto first = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
     auto second = Engine::StartRoutine(KestrelLauncher::InitializeRoutine());
     bool secondEndedFirst = false;
-    ASSERT_TRUE(Engine::FrameLoop::StepUntil([&] {
+    ASSERT_TRUE(TestSupport::StepUntil([&] {
         if (!second.IsRunning() && first.IsRunning()) secondEndedFirst = true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         return !first.IsRunning() && !second.IsRunning();
-    }, 20000));
+    }, 60));
     EXPECT_FALSE(secondEndedFirst);
     EXPECT_TRUE(KestrelLauncher::IsReady());
     EXPECT_EQ(log->Count("[BootTiming] 1/6"), 1u);
@@ -231,16 +276,36 @@ TEST_F(KestrelLauncherTest, AbandonedRunDoesNotBlockTheNextOne) {
 }
 
 TEST_F(KestrelLauncherTest, FailingHookDoesNotStopTheLauncher) {
+    struct Case {
+        const char* label;
+        Throws onReset, onInstall;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Install throws a standard error", Throws::Nothing, Throws::StdError,
+         "[KestrelLauncher] IResourceRuntimeHooks.Install 失败: std::runtime_error: hook broke"},
+        {"Install throws another value", Throws::Nothing, Throws::OtherValue,
+         "[KestrelLauncher] IResourceRuntimeHooks.Install 失败: unknown error"},
+        {"Reset throws another value", Throws::OtherValue, Throws::Nothing,
+         "[KestrelLauncher] IResourceRuntimeHooks.Reset 失败: unknown error"},
+    };
     BuildVersion("v1", kV1);
     InstallBuiltin();
-    auto hooks = std::make_shared<CountingHooks>();
-    hooks->throwOnInstall = true;
-    KestrelLauncher::SetHooks(hooks);
-    ASSERT_TRUE(RunLauncher());
-    EXPECT_TRUE(KestrelLauncher::IsReady());
-    EXPECT_EQ(hooks->installs, 1);
-    EXPECT_TRUE(log->Contains("hook broke"));
-    EXPECT_TRUE(log->Contains("[KestrelLauncher] ready."));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KestrelLauncher::ResetForTests();
+        log->Clear();
+        auto hooks = std::make_shared<CountingHooks>();
+        hooks->onReset = c.onReset;
+        hooks->onInstall = c.onInstall;
+        KestrelLauncher::SetHooks(hooks);
+        ASSERT_TRUE(RunLauncher());
+        EXPECT_TRUE(KestrelLauncher::IsReady()) << KestrelLauncher::LastError();
+        EXPECT_EQ(hooks->resets, 1);
+        EXPECT_EQ(hooks->installs, 1);
+        EXPECT_TRUE(log->Has(LogLevel::Error, c.logged));
+        EXPECT_TRUE(log->Contains("[KestrelLauncher] ready."));
+    }
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ protected:
         return answer;
     }
 
-    std::vector<std::string> Lines(LogLevel level) const { return log->Messages(level); }
 
     UpdateTest::TempDir dir;
     std::filesystem::path root_;
@@ -157,10 +156,8 @@ TEST_F(PackagedFileReaderTest, AReadAbandonedWhileItWaitsNeverAnswers) {
         PackagedFileReader::ReadPackagedFileBytes("Hotfix/big.bin", [&](std::optional<Bytes>) { answered = true; }));
     ASSERT_TRUE(handle.IsRunning());  // waiting for the request
     handle.Stop();
-    for (int i = 0; i < 50; ++i) {
-        Engine::FrameLoop::Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // Time for the read to finish on the network thread and be handed back, had it not been stopped.
+    EXPECT_FALSE(TestSupport::StepUntil([&] { return answered; }, 0.2));
     EXPECT_FALSE(answered);
     // The reader still works afterwards.
     EXPECT_EQ(Read("Hotfix/big.bin")->size(), 4u * 1024 * 1024);

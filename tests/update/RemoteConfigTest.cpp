@@ -5,6 +5,7 @@
 
 #include "tests/update/UpdateTestSupport.h"
 #include "update/ResourceServerConfig.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace {
 
@@ -154,14 +155,6 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
 
 namespace {
 
-uint64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
-
 }  // namespace
 
 // An oversized or endless policy body is refused at the limit: the built-in values stay, with the
@@ -175,7 +168,7 @@ TEST_F(RemoteConfigTest, OversizedAndEndlessBodiesAreRefusedAtTheLimit) {
             return sink.write(block.data(), block.size());
         });
     });
-    const uint64_t peakBefore = PeakResidentBytes();
+    const uint64_t peakBefore = TestSupport::PeakResidentBytes();
     for (const std::string file : {"app_config.json", "endless.json"}) {
         UseBuiltin();
         auto record = *ResourceServerConfig::Current();
@@ -192,5 +185,5 @@ TEST_F(RemoteConfigTest, OversizedAndEndlessBodiesAreRefusedAtTheLimit) {
         EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied()) << file;
         EXPECT_TRUE(ResourceServerConfig::Current()->forceUpdate) << file << ": the built-in value stays";
     }
-    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{16} << 20);
+    EXPECT_LT(TestSupport::PeakResidentBytes() - peakBefore, TestSupport::MemoryBound(uint64_t{16} << 20));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/World.h"
+#include "tests/support/StepUntil.h"
 #include "tests/update/FlowFixture.h"
 #include "update/ResourceSystemBootstrapper.h"
 
@@ -44,11 +45,10 @@ TEST_F(ResourceSystemBootstrapperTest, WaitCreatesTheHostAndEndsWhenSettled) {
     EXPECT_EQ(HostObjects(), 1);
     ResourceSystemBootstrapper::EnsureStarted();
     EXPECT_EQ(HostObjects(), 1) << "EnsureStarted twice: one host";
-    ASSERT_TRUE(Engine::FrameLoop::StepUntil([&] {
+    ASSERT_TRUE(TestSupport::StepUntil([&] {
         if (!wait.IsRunning() && endedFrame < 0) endedFrame = Engine::Time::FrameCount();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         return !wait.IsRunning();
-    }, 20000));
+    }, 60));
     EXPECT_EQ(endedFrame, settledFrame) << "the wait ends in the frame the start-up settles";
     EXPECT_TRUE(ResourceSystemBootstrapper::IsReady());
     EXPECT_FALSE(ResourceSystemBootstrapper::IsFailed());
@@ -176,10 +176,9 @@ TEST_F(ResourceSystemBootstrapperTest, ResetStaticsForgetsButDoesNotDestroyTheHo
     EXPECT_EQ(HostObjects(), 1) << "not destroyed";
     EXPECT_FALSE(ResourceSystemBootstrapper::IsSettled());
     // The forgotten host finishes on its own but does not settle the new, idle state.
-    Engine::FrameLoop::StepUntil([] {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    TestSupport::StepUntil([] {
         return Game::AOT::KestrelLauncher::IsReady() && Game::AOT::ResourceUpdateFlow::LastSummary().size() > 0;
-    }, 20000);
+    }, 60);
     Engine::FrameLoop::Step(2);
     EXPECT_FALSE(ResourceSystemBootstrapper::IsSettled());
     ResourceSystemBootstrapper::EnsureStarted();

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up of the update suites: a clean world, a capturing log, the start-up state reset,
-// a unique temporary folder, a loopback HTTP server, and a frame driver for routines.
+// Shared set-up of the update suites: the engine/log reset base of tests/support with the launch
+// policy reset, a unique temporary folder, a loopback HTTP server, and a driver for routines.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -19,6 +19,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/StepUntil.h"
 #include "update/ResourceServerConfig.h"
 
 namespace UpdateTest {
@@ -84,35 +86,19 @@ private:
     std::atomic<int> hits_{0};
 };
 
-class UpdateTestBase : public ::testing::Test {
+class UpdateTestBase : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
-        Engine::Application::Reset();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
+        EngineTest::SetUp();
         Game::AOT::ResourceServerConfig::Reset();
     }
-    void TearDown() override {
-        Engine::World::Reset();
-        Engine::Application::Reset();
-        Engine::Log::SetSinks({});
-    }
 
-    // Runs `routine` to its end, stepping frames (the network runs on its own thread, so a few
-    // milliseconds of real sleep per frame keep the loop from spinning).
-    bool RunToEnd(Engine::Routine routine, int64_t maxFrames = 20000) {
+    // Runs `routine` to its end, stepping frames; the network runs on its own thread, so the
+    // bound is in time.
+    bool RunToEnd(Engine::Routine routine, double seconds = 60) {
         auto handle = Engine::StartRoutine(std::move(routine));
-        return Engine::FrameLoop::StepUntil(
-            [&] {
-                if (!handle.IsRunning()) return true;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                return false;
-            },
-            maxFrames);
+        return TestSupport::StepUntil([&] { return !handle.IsRunning(); }, seconds);
     }
-
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 }  // namespace UpdateTest

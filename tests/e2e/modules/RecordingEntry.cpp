@@ -19,13 +19,17 @@
 #ifndef E2E_INITIALIZE_FAILURES
 #define E2E_INITIALIZE_FAILURES 0
 #endif
-// 1: RunStartupRoutine throws after its first frame; AfterSceneLoad throws (before reporting the
-// login UI ready).
-#ifndef E2E_STARTUP_THROWS
-#define E2E_STARTUP_THROWS 0
+// How many of the first RunStartupRoutine runs throw, after their first frame.
+#ifndef E2E_STARTUP_FAILURES
+#define E2E_STARTUP_FAILURES 0
 #endif
+// 1: AfterSceneLoad throws (before reporting the login UI ready).
 #ifndef E2E_AFTER_SCENE_LOAD_THROWS
 #define E2E_AFTER_SCENE_LOAD_THROWS 0
+#endif
+// 1: the constructor throws, so no entry object is ever made from this build.
+#ifndef E2E_CONSTRUCTOR_THROWS
+#define E2E_CONSTRUCTOR_THROWS 0
 #endif
 
 namespace Game::Hotfix {
@@ -42,10 +46,10 @@ void Record(const std::string& what) {
 }
 
 // Out of line: clang 14 cannot emit an inline coroutine under the sanitizer flags.
-Engine::Routine Startup() {
+Engine::Routine Startup(int run) {
     Record("RunStartupRoutine");
     co_await Engine::NextFrame{};
-    if (E2E_STARTUP_THROWS) throw Engine::InvalidOperationError("登录服列表拉取失败");
+    if (run <= E2E_STARTUP_FAILURES) throw Engine::InvalidOperationError("登录服列表拉取失败（第 " + std::to_string(run) + " 次）");
     Record("RunStartupRoutine done");
 }
 
@@ -53,7 +57,10 @@ Engine::Routine Startup() {
 
 class HotfixEntry final : public HotRuntime::Object, public Game::AOT::IGameEntry {
 public:
-    HotfixEntry() { Record("created"); }
+    HotfixEntry() {
+        if (E2E_CONSTRUCTOR_THROWS) throw Engine::InvalidOperationError("入口构造失败：本地存档目录不可写");
+        Record("created");
+    }
 
     void Initialize() override {
         ++initializeCalls;
@@ -62,7 +69,7 @@ public:
             throw Engine::InvalidOperationError("配置表未就绪（第 " + std::to_string(initializeCalls) + " 次）");
     }
 
-    Engine::Routine RunStartupRoutine() override { return Startup(); }
+    Engine::Routine RunStartupRoutine() override { return Startup(++startupRuns); }
 
     void AfterSceneLoad() override {
         Record("AfterSceneLoad");
@@ -72,6 +79,7 @@ public:
 
 private:
     int initializeCalls = 0;
+    int startupRuns = 0;
 };
 
 namespace {

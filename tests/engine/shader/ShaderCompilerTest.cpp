@@ -17,6 +17,7 @@
 #include "platform/engine/Errors.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ShaderCompiler.h"
+#include "tests/support/EngineTest.h"
 
 using Engine::LogLevel;
 using Engine::ShaderCompiler;
@@ -79,18 +80,16 @@ void main() { color = tint; }
 
 const ShaderProgramSource Lit{"Sample/Lit", LitVertex, LitFragment};
 
-class ShaderCompilerTest : public ::testing::Test {
+class ShaderCompilerTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         ShaderCompiler::Reset();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
     }
     void TearDown() override {
         ShaderCompiler::Reset();
-        Engine::Log::SetSinks({});
+        EngineTest::TearDown();
     }
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/detail/PreferencesFile.h"
 #include "tests/engine/web/TempFolder.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -39,19 +40,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public TestSupport::EngineTest {
 protected:
     void SetUp() override {
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
+        EngineTest::SetUp();
         data = folder / "data";
         Engine::Application::SetPersistentDataPath(data);
         Preferences::Reset();
-    }
-    void TearDown() override {
-        Preferences::Reset();
-        Engine::Application::Reset();
-        Engine::Log::SetSinks({});
     }
     std::string File() const { return data + "/preferences.json"; }
     std::vector<std::string> FolderEntries() const {
@@ -62,7 +57,6 @@ protected:
 
     WebTest::TempFolder folder;
     std::string data;
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 TEST_F(PreferencesTest, SetGetDefaultHasAndDelete) {

@@ -24,6 +24,7 @@
 namespace {
 
 using Engine::WebRequest;
+using TestSupport::StepUntil;
 using WebTest::LoopbackServer;
 
 class WebRequestCancelTest : public WebTest::WebFixture {};

@@ -22,10 +22,12 @@
 #include "platform/engine/Time.h"
 #include "tests/engine/web/TempFolder.h"
 #include "tests/engine/web/WebTestSupport.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace {
 
 using Engine::WebRequest;
+using TestSupport::StepUntil;
 using WebTest::LoopbackServer;
 
 class WebRequestTest : public WebTest::WebFixture {};
@@ -132,20 +134,11 @@ TEST_F(WebRequestTest, FollowsRedirectsToHttpButNeverOntoLocalFiles) {
     EXPECT_NE(loop->Error().find("redirect"), std::string::npos) << loop->Error();
 }
 
-// Peak resident memory of the process so far, from /proc (VmHWM), in bytes.
-uint64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
-
 // The body limit: an answer that announces more is refused before its body arrives, one without
 // a length (endless) as soon as it passes the limit, so memory stays bounded either way.
 TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
     LoopbackServer server(Routes);
-    const uint64_t peakBefore = PeakResidentBytes();
+    const uint64_t peakBefore = TestSupport::PeakResidentBytes();
     struct Case {
         const char* label;
         std::string path;
@@ -171,8 +164,9 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
         EXPECT_TRUE(request->Bytes().empty()) << c.label << ": nothing of a refused body is handed out";
         EXPECT_FALSE(request->IsTimeout()) << c.label;
     }
-    // The default limit held the endless body to 64 MiB (plus the vector's growth).
-    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{200} << 20);
+    // The default limit held the endless body to 64 MiB (plus the vector's growth); the wider
+    // bound under a sanitizer is still passed many times over by an unbounded body.
+    EXPECT_LT(TestSupport::PeakResidentBytes() - peakBefore, TestSupport::MemoryBound(uint64_t{200} << 20));
 }
 
 // The one option set that web requests and the package downloads both start from: a chain of

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the web request suites: a loopback HTTP server on a free port, and a fixture
-// that steps frames until requests finish.
+// (the engine/log reset base of tests/support) that steps frames until requests finish.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "platform/engine/FrameLoop.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/WebRequest.h"
-#include "platform/engine/World.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/StepUntil.h"
 
 namespace WebTest {
 
@@ -65,35 +65,19 @@ private:
     std::thread thread_;
 };
 
-class WebFixture : public ::testing::Test {
+class WebFixture : public TestSupport::EngineTest {
 protected:
     // A peer that hangs up must not kill the test with SIGPIPE.
     static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
 
-    void SetUp() override {
-        Engine::World::Reset();
-        Engine::MainThread::MarkCurrent();
-        log = std::make_shared<Engine::CaptureSink>();
-        Engine::Log::SetSinks({log});
-    }
     void TearDown() override {
         Engine::WebRequest::Shutdown();
-        Engine::World::Reset();
-        Engine::Log::SetSinks({});
+        EngineTest::TearDown();
     }
 
-    // Steps frames (about one per millisecond) until `done` or the real-time limit.
-    static bool StepUntil(const std::function<bool()>& done, double limitSeconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Engine::FrameLoop::Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Steps frames until the request is done or the real-time limit.
     static bool Finish(const std::shared_ptr<Engine::WebRequest>& request, double limitSeconds = 20) {
-        return StepUntil([&] { return request->IsDone(); }, limitSeconds);
+        return TestSupport::StepUntil([&] { return request->IsDone(); }, limitSeconds);
     }
     // Waits on real time alone, without stepping frames.
     static bool WaitFor(const std::function<bool()>& done, double limitSeconds = 10) {
@@ -104,8 +88,6 @@ protected:
         }
         return true;
     }
-
-    std::shared_ptr<Engine::CaptureSink> log;
 };
 
 }  // namespace WebTest
