@@ -53,7 +53,8 @@ VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
                 !problem.empty())
                 report.problems.push_back(std::move(problem));
         }
-        auto patches = PatchVerifier::Check({options.cdnDir, report.version, options.packageName}, manifest);
+        auto patches =
+            PatchVerifier::Check({options.cdnDir, report.version, options.packageName, options.workProgress}, manifest);
         report.patches = patches.patches;
         report.patchesApplied = patches.applied;
         for (auto& problem : patches.problems) report.problems.push_back(std::move(problem));

@@ -78,11 +78,15 @@ PatchCheckReport PatchVerifier::Check(const PatchCheckInput& input, const Assets
     PatchCheckReport report;
     const fs::path dir = fs::path(input.cdnDir) / input.version;
     const OldContents old(input);
-    std::unordered_set<std::string> checked;
+    std::unordered_set<std::string> checked, listed;
+    for (const auto& entry : manifest.Entries())
+        for (const auto& patch : entry.patches) listed.insert(patch.from + patch.fileName);
+    const auto total = static_cast<int64_t>(listed.size());
     for (const auto& entry : manifest.Entries()) {
         for (const auto& patch : entry.patches) {
             if (!checked.insert(patch.from + patch.fileName).second) continue;
             ++report.patches;
+            if (input.workProgress) input.workProgress("checking patches", report.patches, total);
             const std::string patchPath = (dir / patch.fileName).string();
             const std::string what = "patch of " + entry.address;
             if (std::string problem = CheckFile(patchPath, patch.size, patch.sha256, what); !problem.empty()) {

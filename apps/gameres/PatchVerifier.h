@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/gameres/WorkProgress.h"
 #include "platform/assets/PackageManifest.h"
 
 namespace GameRes {
@@ -22,6 +23,7 @@ struct PatchCheckInput {
     std::string cdnDir;
     std::string version;
     std::string packageName = "GameRes";
+    WorkProgress workProgress = {};  // "checking patches", after each patch
 };
 
 struct PatchCheckReport {
