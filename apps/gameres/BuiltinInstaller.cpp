@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/detail/SigningKey.h"
 #include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/TrustRoot.h"
 #include "platform/assets/VersionFile.h"
 
 namespace GameRes {
@@ -24,7 +26,8 @@ std::string BuiltinInstaller::Install(const InstallOptions& options) {
     fs::create_directories(stage);
     try {
         fs::copy(fs::path(options.cdnDir) / report.version, stage / report.version, fs::copy_options::recursive);
-        fs::copy_file(options.publicKeyPath, stage / (options.packageName + ".pub"));
+        detail::WriteFileAtomic((stage / Assets::TrustRoot::FileName(options.packageName)).string(),
+                                detail::ReadTrustFile(options.publicKeyPath).ToJson());
         detail::WriteFileAtomic((stage / Assets::VersionFile::FileName(options.packageName)).string(),
                                 report.version + "\n");
         const fs::path old = fs::path(options.streamingAssetsDir) /

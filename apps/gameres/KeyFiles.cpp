@@ -1,8 +1,10 @@
 #include "apps/gameres/KeyFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
+#include "apps/gameres/detail/SigningKey.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
 
@@ -26,7 +28,7 @@ std::string ReadKeyFile(const std::string& path, bool privateHalf) {
 
 }  // namespace
 
-void KeyFiles::Generate(const std::string& dir) {
+std::string KeyFiles::Generate(const std::string& dir) {
     namespace fs = std::filesystem;
     const fs::path privatePath = fs::path(dir) / PrivateKeyName;
     const fs::path publicPath = fs::path(dir) / PublicKeyName;
@@ -36,6 +38,21 @@ void KeyFiles::Generate(const std::string& dir) {
     auto pair = Assets::ManifestSignature::GenerateKeyPair();
     detail::WriteFileAtomic(privatePath.string(), pair.privatePem, 0600);
     detail::WriteFileAtomic(publicPath.string(), pair.publicPem, 0644);
+    return Assets::ManifestSignature::KeyId(Assets::ManifestSignature::PublicKeyFromPem(pair.publicPem));
+}
+
+std::vector<std::string> KeyFiles::WriteTrustRoot(const std::vector<std::string>& publicKeyPaths, const std::string& outPath) {
+    std::vector<std::string> keys;
+    for (const auto& path : publicKeyPaths) {
+        const Assets::TrustRoot root = detail::ReadTrustFile(path);
+        for (const auto& key : root.Keys())
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    const Assets::TrustRoot root(keys);
+    detail::WriteFileAtomic(outPath, root.ToJson());
+    std::vector<std::string> ids;
+    for (const auto& key : keys) ids.push_back(Assets::ManifestSignature::KeyId(key));
+    return ids;
 }
 
 std::string KeyFiles::ReadPrivate(const std::string& path) { return ReadKeyFile(path, true); }

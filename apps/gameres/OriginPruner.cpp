@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "apps/gameres/OriginClient.h"
-#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/PackageManifest.h"
@@ -55,7 +55,7 @@ bool DeleteVersion(OriginClient& origin, const std::string& version, const std::
 
 }  // namespace
 
-PruneReport OriginPruner::Prune(const PruneOptions& options) {
+OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
     if (options.keep < 1) throw std::runtime_error("--keep takes at least 1: the current version always stays");
     const PublishTarget target = PublishTarget::Parse(options.url, options.credentials);
     target.CheckTransport(options.allowInsecureHttp);
@@ -66,7 +66,7 @@ PruneReport OriginPruner::Prune(const PruneOptions& options) {
         detail::LocalVersions(options.cdnDir, Assets::PackageManifest::ManifestFileName(options.packageName));
 
     OriginClient origin(target, {.retries = options.retries});
-    PruneReport report;
+    OriginPruneReport report;
     report.announced = AnnouncedVersion(origin, versionFileName);
     report.kept = KeptVersions(versions, current, report.announced, options.keep);
     const auto isKept = [&](const std::string& version) {

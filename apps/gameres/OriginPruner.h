@@ -1,8 +1,8 @@
 #pragma once
-// OriginPruner: `gameres prune CDN_FOLDER URL --keep N` — deletes old version folders from an
+// OriginPruner: `gameres prune CDN_FOLDER URL --keep N` (without URL, PackagePruner prunes the folder itself) — deletes old version folders from an
 // origin (WebDAV DELETE), keeping the N most recent and always the ones players are sent to.
 //
-//   GameRes::PruneOptions options{.cdnDir = "cdn", .url = "https://origin.example/", .keep = 3,
+//   GameRes::OriginPruneOptions options{.cdnDir = "cdn", .url = "https://origin.example/", .keep = 3,
 //                                 .credentials = GameRes::PublishCredentials::FromEnvironment()};
 //   auto report = GameRes::OriginPruner::Prune(options);   // report.deleted: versions removed
 //
@@ -28,7 +28,7 @@
 
 namespace GameRes {
 
-struct PruneOptions {
+struct OriginPruneOptions {
     std::string cdnDir;
     std::string url;  // the origin's base address; may carry user:password@
     std::string packageName = "GameRes";
@@ -41,7 +41,7 @@ struct PruneOptions {
     WorkProgress workProgress;  // "deleting versions" ("looking up versions" in a dry run)
 };
 
-struct PruneReport {
+struct OriginPruneReport {
     std::string announced;              // what the origin's version file names ("" when none)
     std::vector<std::string> kept;      // newest first
     std::vector<std::string> deleted;   // removed (in a dry run: would be)
@@ -50,7 +50,7 @@ struct PruneReport {
 
 class OriginPruner final {
 public:
-    static PruneReport Prune(const PruneOptions& options);
+    static OriginPruneReport Prune(const OriginPruneOptions& options);
 };
 
 }  // namespace GameRes

@@ -1,63 +1,43 @@
 #include "apps/gameres/PackageVerifier.h"
 
-#include <filesystem>
-#include <unordered_set>
-
-#include "apps/gameres/KeyFiles.h"
-#include "apps/gameres/PatchVerifier.h"
-#include "apps/gameres/detail/ToolFiles.h"
-#include "platform/assets/ManifestSignature.h"
-#include "platform/assets/PackageManifest.h"
-#include "platform/assets/Sha256.h"
+#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/SigningKey.h"
+#include "apps/gameres/detail/VersionCheck.h"
 #include "platform/assets/VersionFile.h"
 
 namespace GameRes {
 
-namespace fs = std::filesystem;
-
 VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
     VerifyReport report;
-    const std::string publicKey = KeyFiles::ReadPublic(options.publicKeyPath);
-    const fs::path root(options.cdnDir);
+    const Assets::TrustRoot trust = detail::ReadTrustFile(options.publicKeyPath);
+    const detail::CdnFolder folder(options.cdnDir, options.packageName);
     try {
+        const auto keys = detail::KeysFor(folder, trust, folder.Chain());
         report.version = options.version;
+        std::optional<Assets::VersionRecord> record;
         if (report.version.empty()) {
-            const auto versionPath = (root / Assets::VersionFile::FileName(options.packageName)).string();
-            report.version = Assets::VersionFile::Parse(detail::ReadFile(versionPath), versionPath);
+            record = folder.Record();
+            if (record) detail::CheckRecord(folder, *record, keys, report);
+            const auto text = folder.VersionText();
+            if (!record && !text) {
+                report.problems.push_back(folder.Root() + ": no current version (neither " +
+                                          Assets::VersionRecord::FileName(options.packageName) + " nor " +
+                                          Assets::VersionFile::FileName(options.packageName) + ")");
+                return report;
+            }
+            if (!record) report.version = *text;
+            if (record && text != record->version)
+                report.notes.push_back(folder.PathOf(Assets::VersionFile::FileName(options.packageName)) + " names " +
+                                       text.value_or("nothing") + ", the version record " + record->version +
+                                       ": clients that read only the version file follow it (gameres refresh rewrites both)");
         } else if (!Assets::VersionFile::IsValidVersion(report.version)) {
             report.problems.push_back("invalid version \"" + report.version + "\"");
             return report;
+        } else if (auto current = folder.Record(); current && current->version == report.version) {
+            record = current;  // the current version is checked as clients get it: by its record
+            detail::CheckRecord(folder, *record, keys, report);
         }
-        const fs::path dir = root / report.version;
-        const auto manifestPath = (dir / Assets::PackageManifest::ManifestFileName(options.packageName)).string();
-        const auto signaturePath = (dir / Assets::PackageManifest::SignatureFileName(options.packageName)).string();
-        const std::string bytes = detail::ReadFile(manifestPath);
-        std::string reason;
-        if (!Assets::ManifestSignature::Verify(bytes, detail::ReadFile(signaturePath), publicKey, &reason)) {
-            report.problems.push_back(manifestPath + ": signature check failed: " + reason);
-            return report;
-        }
-        auto manifest = Assets::PackageManifest::Parse(bytes, manifestPath);
-        if (manifest.PackageName() != options.packageName || manifest.Version() != report.version)
-            report.problems.push_back(manifestPath + ": the manifest is for " + manifest.PackageName() + " version " +
-                                      manifest.Version());
-        std::unordered_set<std::string> checked;
-        const auto total = static_cast<int64_t>(manifest.Entries().size());
-        for (const auto& entry : manifest.Entries()) {
-            ++report.files;
-            report.bytes += entry.size;
-            if (options.workProgress) options.workProgress("checking files", report.files, total);
-            if (!checked.insert(entry.fileName).second) continue;
-            if (std::string problem = PatchVerifier::CheckFile((dir / entry.fileName).string(), entry.size, entry.sha256,
-                                                               entry.address);
-                !problem.empty())
-                report.problems.push_back(std::move(problem));
-        }
-        auto patches =
-            PatchVerifier::Check({options.cdnDir, report.version, options.packageName, options.workProgress}, manifest);
-        report.patches = patches.patches;
-        report.patchesApplied = patches.applied;
-        for (auto& problem : patches.problems) report.problems.push_back(std::move(problem));
+        detail::CheckVersion(folder, record ? &*record : nullptr, keys, report, options.workProgress);
     } catch (const std::exception& e) {
         report.problems.push_back(e.what());
     }

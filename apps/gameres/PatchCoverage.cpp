@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/ToolFiles.h"
 
 namespace GameRes {

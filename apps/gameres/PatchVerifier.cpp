@@ -7,8 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/ToolFiles.h"
+#include "apps/gameres/detail/VersionCheck.h"
 #include "platform/assets/PatchApplier.h"
 #include "platform/assets/Sha256.h"
 
@@ -41,7 +42,7 @@ public:
     std::string Find(const std::string& sha256) const {
         const auto range = candidates_.equal_range(sha256);
         for (auto it = range.first; it != range.second; ++it)
-            if (PatchVerifier::CheckFile(it->second.path, it->second.size, sha256, "").empty()) return it->second.path;
+            if (detail::CheckFile(it->second.path, it->second.size, sha256, "").empty()) return it->second.path;
         return {};
     }
 
@@ -62,18 +63,6 @@ std::string TemporaryOutput() {
 
 }  // namespace
 
-std::string PatchVerifier::CheckFile(const std::string& path, uint64_t size, const std::string& sha256,
-                                     const std::string& what) {
-    const std::string about = what.empty() ? "" : " (" + what + ")";
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return path + ": missing" + about;
-    const auto actual = fs::file_size(path, ec);
-    if (ec || actual != size)
-        return path + ": size " + std::to_string(actual) + ", manifest says " + std::to_string(size) + about;
-    if (Assets::Sha256::OfFile(path) != sha256) return path + ": SHA-256 does not match the manifest" + about;
-    return {};
-}
-
 PatchCheckReport PatchVerifier::Check(const PatchCheckInput& input, const Assets::PackageManifest& manifest) {
     PatchCheckReport report;
     const fs::path dir = fs::path(input.cdnDir) / input.version;
@@ -89,7 +78,7 @@ PatchCheckReport PatchVerifier::Check(const PatchCheckInput& input, const Assets
             if (input.workProgress) input.workProgress("checking patches", report.patches, total);
             const std::string patchPath = (dir / patch.fileName).string();
             const std::string what = "patch of " + entry.address;
-            if (std::string problem = CheckFile(patchPath, patch.size, patch.sha256, what); !problem.empty()) {
+            if (std::string problem = detail::CheckFile(patchPath, patch.size, patch.sha256, what); !problem.empty()) {
                 report.problems.push_back(std::move(problem));
                 continue;
             }

@@ -35,10 +35,6 @@ struct PatchCheckReport {
 class PatchVerifier final {
 public:
     static PatchCheckReport Check(const PatchCheckInput& input, const Assets::PackageManifest& manifest);
-    // "" when `path` exists with `size` bytes and SHA-256 `sha256`, else the problem, naming the
-    // path and `what` (the asset the file belongs to).
-    static std::string CheckFile(const std::string& path, uint64_t size, const std::string& sha256,
-                                 const std::string& what);
 };
 
 }  // namespace GameRes

@@ -1,7 +1,10 @@
 #include "apps/gameres/PublishCommands.h"
 
+#include <iostream>
 #include <sstream>
+#include <stdexcept>
 
+#include "apps/gameres/PackagePruner.h"
 #include "apps/gameres/detail/Progress.h"
 
 namespace GameRes {
@@ -36,9 +39,11 @@ PublishCommands::PublishCommands(CLI::App& app) {
                        "Send the password in plain http to a host that is not this machine");
 
     auto& prune = pruneOptions_;
-    prune_ = app.add_subcommand("prune", "Delete old versions from an origin, keeping the newest N and the announced one");
-    prune_->add_option("cdn-dir", prune.cdnDir, "CDN folder that lists the versions")->required()->check(CLI::ExistingDirectory);
-    prune_->add_option("url", prune.url, "Origin address (http[s]://[user:password@]host[:port][/path])")->required();
+    prune_ = app.add_subcommand("prune",
+                                "Remove old versions: from the CDN folder itself, or with a URL from an origin (keeping "
+                                "the newest N, the current and the announced one)");
+    prune_->add_option("cdn-dir", prune.cdnDir, "CDN folder (the one that lists the versions)")->required()->check(CLI::ExistingDirectory);
+    prune_->add_option("url", prune.url, "Origin address (http[s]://[user:password@]host[:port][/path]); none: the folder itself");
     prune_->add_option("--keep", prune.keep, "Versions to keep")->required()->check(CLI::Range(1, 1000000));
     prune_->add_option("--package", prune.packageName, "Package name")->capture_default_str();
     prune_->add_option("--retries", prune.retries, "Retries of a failed request")->capture_default_str()->check(CLI::Range(0, 20));
@@ -65,7 +70,25 @@ int PublishCommands::RunPublish() {
     return 0;
 }
 
+// Without an origin address the CDN folder itself is pruned: old version folders and the content
+// files no kept version references.
+int PublishCommands::RunLocalPrune() {
+    if (pruneOptions_.dryRun) throw std::runtime_error("--dry-run is for an origin: give its address");
+    PruneOptions options;
+    options.cdnDir = pruneOptions_.cdnDir;
+    options.keep = pruneOptions_.keep;
+    options.packageName = pruneOptions_.packageName;
+    const auto report = PackagePruner::Prune(options);
+    std::cout << "kept";
+    for (const auto& name : report.kept) std::cout << " " << name;
+    std::cout << "; removed " << report.removedVersions.size() << " versions";
+    for (const auto& name : report.removedVersions) std::cout << " " << name;
+    std::cout << " and " << report.removedFiles << " leftover files\n";
+    return 0;
+}
+
 int PublishCommands::RunPrune() {
+    if (pruneOptions_.url.empty()) return RunLocalPrune();
     detail::Progress progress("gameres prune");
     Prepare(pruneOptions_, progress);
     const auto report = OriginPruner::Prune(pruneOptions_);

@@ -32,11 +32,12 @@ public:
 private:
     int RunPublish();
     int RunPrune();
+    int RunLocalPrune();
 
     CLI::App* publish_;
     CLI::App* prune_;
     PublishOptions publishOptions_;
-    PruneOptions pruneOptions_;
+    OriginPruneOptions pruneOptions_;
 };
 
 }  // namespace GameRes

@@ -9,7 +9,7 @@
 
 #include "apps/gameres/OriginClient.h"
 #include "apps/gameres/PackageVerifier.h"
-#include "apps/gameres/detail/CdnFolder.h"
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/Sha256.h"

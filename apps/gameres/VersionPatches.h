@@ -44,7 +44,8 @@ struct VersionPatchesResult {
 
 class VersionPatches final {
 public:
-    // The `count` most recent versions in `cdnDir` (newest manifest first), without `except`.
+    // The `count` versions of `cdnDir` devices most likely hold, without `except`: the current one,
+    // then the others by their manifest's sequence, newest first.
     static std::vector<std::string> PreviousVersions(const std::string& cdnDir, const std::string& packageName, int count,
                                                      const std::string& except = "");
     // Adds the patches to `entries` (the new version's, whose files are in stageDir).

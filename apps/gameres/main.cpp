@@ -1,9 +1,10 @@
-// gameres: the resource package tool. Builds and signs package versions, verifies them, serves a
-// CDN folder on the loopback interface, installs a version as the built-in package, and publishes
-// versions to an origin server and prunes old ones there (PublishCommands). Usage errors exit 2,
-// failures exit 1; a usage error names the help of the subcommand it is about. Long work shows
-// its progress on standard error (detail/Progress), so each command's summary on standard output
-// stays one line that scripts may read.
+// gameres: the resource package tool. Builds and signs package versions, re-signs, rolls back and
+// rotates keys, verifies, shows and prunes a CDN folder, serves it on the loopback interface,
+// installs a version as the built-in package, and publishes versions to an origin server and
+// prunes old ones there (PublishCommands). Usage errors exit 2, failures exit 1; a usage error
+// names the help of the subcommand it is about. Long work shows its progress on standard error
+// (detail/Progress), so each command's summary on standard output stays one line that scripts
+// may read.
 //
 // Each subcommand is one function that declares its options on the parser and returns what runs
 // it once the command line was parsed; a new subcommand is one more such function and one more
@@ -24,11 +25,15 @@
 #include "apps/gameres/BuiltinInstaller.h"
 #include "apps/gameres/CdnServer.h"
 #include "apps/gameres/KeyFiles.h"
+#include "apps/gameres/KeyRotation.h"
 #include "apps/gameres/PackageBuilder.h"
+#include "apps/gameres/PackageStatus.h"
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/RecordSigner.h"
 #include "apps/gameres/ShaderCheck.h"
 #include "apps/gameres/PublishCommands.h"
 #include "apps/gameres/detail/Progress.h"
+#include "platform/assets/VersionRecord.h"
 
 namespace {
 
@@ -43,9 +48,9 @@ Subcommand Keygen(CLI::App& app) {
     auto* cmd = app.add_subcommand("keygen", "Write a new Ed25519 key pair (gameres.key, gameres.pub)");
     cmd->add_option("--out", *dir, "Folder for the key files")->required();
     return {cmd, [dir] {
-                GameRes::KeyFiles::Generate(*dir);
+                const std::string id = GameRes::KeyFiles::Generate(*dir);
                 std::cout << "wrote " << *dir << "/" << GameRes::KeyFiles::PrivateKeyName << " and " << *dir << "/"
-                          << GameRes::KeyFiles::PublicKeyName << "\n";
+                          << GameRes::KeyFiles::PublicKeyName << " (key " << id << ")\n";
                 return 0;
             }};
 }
@@ -81,6 +86,36 @@ Tables and language files, read from the package when the game's loader asks it 
 Everything else (engine bundles, textures, audio) is for the game to load by its address.
 A complete example: samples/game/assets/v2; the layout in full: docs/packaging.md.
 )";
+Subcommand Trust(CLI::App& app) {
+    struct Options {
+        std::vector<std::string> keys;
+        std::string out;
+    };
+    auto o = std::make_shared<Options>();
+    auto* cmd = app.add_subcommand("trust", "Write an app's trust root (GameRes.trust) from public keys");
+    cmd->add_option("--pub", o->keys, "Public key file (gameres.pub) or trust root; repeat for more keys")
+        ->required()->check(CLI::ExistingFile);
+    cmd->add_option("--out", o->out, "Trust root file to write")->required();
+    return {cmd, [o] {
+                const auto ids = GameRes::KeyFiles::WriteTrustRoot(o->keys, o->out);
+                std::cout << "wrote " << o->out << ":";
+                for (const auto& id : ids) std::cout << " " << id;
+                std::cout << "\n";
+                return 0;
+            }};
+}
+
+// The options every command that signs a version record shares.
+void AddRecordOptions(CLI::App* cmd, std::string& expires, bool& noExpiry, std::string& trust) {
+    cmd->add_option("--expires", expires, "Record valid for this long (14d, 36h; default: as the current record)");
+    cmd->add_flag("--no-expiry", noExpiry, "Record that never expires");
+    cmd->add_option("--trust", trust, "The app's trust root or public key, to check the result with")
+        ->check(CLI::ExistingFile);
+}
+
+std::string ExpiryText(const Assets::VersionRecord& record) {
+    return record.expires ? ", expires " + Assets::VersionRecord::FormatUtc(*record.expires) : std::string();
+}
 
 Subcommand Build(CLI::App& app) {
     auto options = std::make_shared<GameRes::BuildOptions>();
@@ -98,6 +133,8 @@ Subcommand Build(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(0, 16));
     cmd->footer(kAssetsFolderHelp);
+    cmd->add_flag("--allow-empty", options->allowEmpty, "Publish a version without assets");
+    AddRecordOptions(cmd, options->expires, options->noExpiry, options->trustPath);
     return {cmd, [options] {
                 // A wrong key file stops the build before the shader check takes its time.
                 GameRes::KeyFiles::ReadPrivate(options->privateKeyPath);
@@ -111,7 +148,8 @@ Subcommand Build(CLI::App& app) {
                 std::cout << "built " << options->packageName << " version " << options->version << ": "
                           << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()
                           << " bytes (" << result.copiedFiles << " new files, " << result.linkedFiles
-                          << " shared with earlier versions)" << PatchSummary(result.patches) << "\n";
+                          << " shared with earlier versions), sequence " << result.sequence
+                          << PatchSummary(result.patches) << "\n";
                 return 0;
             }};
 }
@@ -120,7 +158,8 @@ Subcommand Verify(CLI::App& app) {
     auto options = std::make_shared<GameRes::VerifyOptions>();
     auto* cmd = app.add_subcommand("verify", "Check a version's signature and every file");
     cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
-    cmd->add_option("--pub", options->publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--pub,--trust", options->publicKeyPath, "The app's public key (gameres.pub) or trust root")
+        ->required()->check(CLI::ExistingFile);
     cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
     cmd->add_option("--version", options->version, "Version to check (default: the current one)");
     return {cmd, [options] {
@@ -129,10 +168,13 @@ Subcommand Verify(CLI::App& app) {
                 auto report = GameRes::PackageVerifier::Verify(*options);
                 progress.Finish();
                 for (const auto& problem : report.problems) std::cerr << "gameres: " << problem << "\n";
+                for (const auto& note : report.notes) std::cerr << "gameres: note: " << note << "\n";
                 if (!report.Ok()) return 1;
                 std::cout << "ok: " << options->packageName << " version " << report.version << ", " << report.files
                           << " assets, " << report.bytes << " bytes, " << report.patches << " patches ("
-                          << report.patchesApplied << " applied to their old content)\n";
+                          << report.patchesApplied << " applied to their old content)";
+                if (report.sequence) std::cout << ", sequence " << report.sequence << ", signed by " << report.signer;
+                std::cout << "\n";
                 return 0;
             }};
 }
@@ -183,7 +225,8 @@ Subcommand Install(CLI::App& app) {
     auto* cmd = app.add_subcommand("install", "Install a version as the built-in package of a packaged files folder");
     cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
     cmd->add_option("--streaming-assets", options->streamingAssetsDir, "Packaged files folder")->required();
-    cmd->add_option("--pub", options->publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--pub,--trust", options->publicKeyPath, "The app's public key (gameres.pub) or trust root")
+        ->required()->check(CLI::ExistingFile);
     cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
     cmd->add_option("--version", options->version, "Version to install (default: the current one)");
     return {cmd, [options] {
@@ -194,8 +237,77 @@ Subcommand Install(CLI::App& app) {
             }};
 }
 
+Subcommand Refresh(CLI::App& app) {
+    auto options = std::make_shared<GameRes::RecordOptions>();
+    auto* cmd = app.add_subcommand("refresh", "Re-sign the current version's record (new sequence, new expiry)");
+    cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--key", options->privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    AddRecordOptions(cmd, options->expires, options->noExpiry, options->trustPath);
+    return {cmd, [options] {
+                const auto record = GameRes::RecordSigner::Refresh(*options);
+                std::cout << "refreshed " << record.package << " version " << record.version << ": sequence "
+                          << record.sequence << ExpiryText(record) << "\n";
+                return 0;
+            }};
+}
+
+Subcommand Rollback(CLI::App& app) {
+    auto options = std::make_shared<GameRes::RecordOptions>();
+    auto version = std::make_shared<std::string>();
+    auto* cmd = app.add_subcommand("rollback", "Make an earlier version current again, under a new sequence");
+    cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--to", *version, "The version to go back to")->required();
+    cmd->add_option("--key", options->privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    AddRecordOptions(cmd, options->expires, options->noExpiry, options->trustPath);
+    return {cmd, [options, version] {
+                const auto record = GameRes::RecordSigner::Rollback(*options, *version);
+                std::cout << "rolled " << record.package << " back to version " << record.version << ": sequence "
+                          << record.sequence << ExpiryText(record) << "\n";
+                return 0;
+            }};
+}
+
+Subcommand Rotate(CLI::App& app) {
+    auto options = std::make_shared<GameRes::RotateOptions>();
+    auto* cmd = app.add_subcommand("rotate", "Retire the signing key for a new one (a rotation signed by the old key)");
+    cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--from", options->fromKeyPath, "The current private key")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--to", options->toKeyPath, "The new private key")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    AddRecordOptions(cmd, options->expires, options->noExpiry, options->trustPath);
+    return {cmd, [options] {
+                const auto result = GameRes::KeyRotation::Rotate(*options);
+                std::cout << "rotated from key " << result.fromId << " to " << result.toId << " (rotation "
+                          << result.rotations << ")";
+                if (result.record)
+                    std::cout << "; version " << result.record->version << " re-signed: sequence " << result.record->sequence
+                              << ExpiryText(*result.record);
+                std::cout << "\n";
+                return 0;
+            }};
+}
+
+Subcommand Status(CLI::App& app) {
+    struct Options {
+        std::string cdnDir;
+        std::string packageName = "GameRes";
+    };
+    auto o = std::make_shared<Options>();
+    auto* cmd = app.add_subcommand("status", "Show the current version, sequence, expiry, signer and versions present");
+    cmd->add_option("cdn-dir", o->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--package", o->packageName, "Package name")->capture_default_str();
+    return {cmd, [o] {
+                std::cout << GameRes::PackageStatus::Describe(o->cdnDir, o->packageName);
+                return 0;
+            }};
+}
+
+
 std::vector<Subcommand> Subcommands(CLI::App& app) {
-    return {Keygen(app), Build(app), Verify(app), Serve(app), Install(app)};
+    return {Keygen(app),  Trust(app),   Build(app),  Verify(app),  Install(app), Serve(app),
+            Refresh(app), Rollback(app), Rotate(app), Status(app)};
 }
 
 // Exit code 2 with a hint when the first argument names no subcommand; nothing otherwise.
@@ -226,7 +338,7 @@ int RefuseUsage(CLI::App& app, const CLI::ParseError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"gameres: build, sign, verify, serve and install resource package versions"};
+    CLI::App app{"gameres: build, sign, verify, publish, serve and install resource package versions"};
     app.require_subcommand(1);
     const std::vector<Subcommand> commands = Subcommands(app);
     GameRes::PublishCommands publishing(app);

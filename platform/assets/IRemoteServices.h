@@ -18,7 +18,10 @@ public:
     virtual ~IRemoteServices() = default;
     // Addresses of `fileName` (the version file "<package>.version", the manifest and signature
     // of a version, or an asset file name from the manifest), in order of preference. An empty
-    // list makes that file fail with "no remote address".
+    // list makes that file fail with "no remote address". The files that lie beside the version
+    // file at the roots (the version record and the rotation file) are fetched from the version
+    // file's addresses with the name replaced; only when those addresses do not end with the
+    // version file's name is the service asked for them by name.
     virtual std::vector<std::string> GetRemoteUrls(const std::string& fileName) = 0;
 };
 

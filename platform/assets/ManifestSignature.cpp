@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/assets/Sha256.h"
 #include "platform/text/Hex.h"
 
 namespace Assets {
@@ -52,6 +53,50 @@ KeyPtr ReadEd25519(std::string_view pem, bool privateKey) {
     return key;
 }
 
+KeyPtr ReadPrivateKey(std::string_view privatePem) {
+    KeyPtr key = ReadEd25519(privatePem, true);
+    if (!key) throw std::runtime_error("not an Ed25519 private key");
+    return key;
+}
+
+KeyPtr ReadPublicKey(std::string_view publicPem) { return ReadEd25519(publicPem, false); }
+
+KeyPtr RawPublicKey(std::string_view publicKeyHex) {
+    if (publicKeyHex.size() != ManifestSignature::PublicKeyHexDigits) return nullptr;
+    auto bytes = Text::HexDecode(publicKeyHex);
+    if (!bytes) return nullptr;
+    return KeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes->data(), bytes->size()));
+}
+
+std::string RawHex(EVP_PKEY* key) {
+    unsigned char raw[32];
+    size_t length = sizeof raw;
+    if (EVP_PKEY_get_raw_public_key(key, raw, &length) != 1 || length != sizeof raw)
+        throw std::runtime_error("cannot read the Ed25519 public key");
+    return Text::HexEncode(raw, length);
+}
+
+// Signature text (128 hex digits, trailing white space allowed) checked under `key`.
+bool VerifyUnder(EVP_PKEY* key, std::string_view message, std::string_view signatureText, std::string* reason) {
+    auto fail = [&](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    while (!signatureText.empty() && (signatureText.back() == '\n' || signatureText.back() == '\r' ||
+                                      signatureText.back() == ' '))
+        signatureText.remove_suffix(1);
+    const auto signature = signatureText.size() == 128 ? Text::HexDecode(signatureText) : std::nullopt;
+    if (!signature) return fail("malformed signature (expected 128 hex digits)");
+    if (!key) return fail("the public key is not an Ed25519 key");
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1)
+        return fail("cannot set up signature verification");
+    int ok = EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
+                              reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    if (ok != 1) return fail("signature does not match");
+    return true;
+}
+
 }  // namespace
 
 ManifestSignature::KeyPair ManifestSignature::GenerateKeyPair() {
@@ -65,8 +110,7 @@ ManifestSignature::KeyPair ManifestSignature::GenerateKeyPair() {
 }
 
 std::string ManifestSignature::Sign(std::string_view message, std::string_view privatePem) {
-    const KeyPtr key = ReadEd25519(privatePem, true);
-    if (!key) throw std::runtime_error("not an Ed25519 private key");
+    KeyPtr key = ReadPrivateKey(privatePem);
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     unsigned char signature[64];
     size_t length = sizeof signature;
@@ -83,24 +127,31 @@ bool ManifestSignature::IsPublicKey(std::string_view pem) { return ReadEd25519(p
 
 bool ManifestSignature::Verify(std::string_view message, std::string_view signatureText, std::string_view publicPem,
                                std::string* reason) {
-    auto fail = [&](const char* why) {
-        if (reason) *reason = why;
-        return false;
-    };
-    while (!signatureText.empty() && (signatureText.back() == '\n' || signatureText.back() == '\r' ||
-                                      signatureText.back() == ' '))
-        signatureText.remove_suffix(1);
-    const auto signature = signatureText.size() == 128 ? Text::HexDecode(signatureText) : std::nullopt;
-    if (!signature) return fail("malformed signature file (expected 128 hex digits)");
-    const KeyPtr key = ReadEd25519(publicPem, false);
-    if (!key) return fail("the public key is not an Ed25519 key");
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return fail("cannot set up signature verification");
-    int ok = EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
-                              reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    if (ok != 1) return fail("signature does not match");
-    return true;
+    KeyPtr key = ReadPublicKey(publicPem);
+    return VerifyUnder(key.get(), message, signatureText, reason);
+}
+
+bool ManifestSignature::VerifyRaw(std::string_view message, std::string_view signatureText,
+                                  std::string_view publicKeyHex, std::string* reason) {
+    KeyPtr key = RawPublicKey(publicKeyHex);
+    return VerifyUnder(key.get(), message, signatureText, reason);
+}
+
+std::string ManifestSignature::PublicKeyFromPem(std::string_view publicPem) {
+    KeyPtr key = ReadPublicKey(publicPem);
+    if (!key) throw std::runtime_error("not an Ed25519 public key (PEM)");
+    return RawHex(key.get());
+}
+
+std::string ManifestSignature::PublicKeyOfPrivate(std::string_view privatePem) {
+    KeyPtr key = ReadPrivateKey(privatePem);
+    return RawHex(key.get());
+}
+
+std::string ManifestSignature::KeyId(std::string_view publicKeyHex) {
+    auto bytes = publicKeyHex.size() == PublicKeyHexDigits ? Text::HexDecode(publicKeyHex) : std::nullopt;
+    if (!bytes) throw std::runtime_error("a public key is 64 hex digits");
+    return Sha256::OfBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace Assets

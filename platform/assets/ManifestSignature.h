@@ -1,11 +1,15 @@
 #pragma once
-// ManifestSignature: Ed25519 keys and detached signatures of manifests (OpenSSL EVP).
+// ManifestSignature: the code base's one home of Ed25519 (OpenSSL EVP): keys, key ids and
+// signatures of manifests, version records and key rotation steps.
 //
-// Keys are PEM files: the private key PKCS#8 ("gameres.key", kept by the build machine), the
-// public key SubjectPublicKeyInfo ("<package>.pub" in the built-in package). A signature file
-// holds the 64-byte signature as 128 lower-case hex digits and an optional line break.
+// Key files are PEM: the private key PKCS#8 ("gameres.key", kept off the repository, see
+// docs/keys.md), the public key SubjectPublicKeyInfo ("gameres.pub"). Inside the trust formats a
+// public key is its 32 raw bytes as 64 lower-case hex digits, and its id is the SHA-256 of those
+// bytes (64 hex digits): records name their signer by id. A signature is the 64-byte signature
+// as 128 lower-case hex digits; a signature file adds an optional line break.
 //
-// Verify never throws for bad input: any bytes in the signature or key give false and a reason.
+// Verify and VerifyRaw never throw for bad input: any bytes in the signature or key give false
+// and a reason.
 
 #include <string>
 #include <string_view>
@@ -28,6 +32,19 @@ public:
     // `reason` (when given) says why: bad key, malformed signature file, or mismatch.
     static bool Verify(std::string_view message, std::string_view signatureText, std::string_view publicPem,
                        std::string* reason = nullptr);
+    // The same under a raw public key (64 hex digits).
+    static bool VerifyRaw(std::string_view message, std::string_view signatureText, std::string_view publicKeyHex,
+                          std::string* reason = nullptr);
+
+    // The raw public key (64 lower-case hex digits) of a PEM public key, or of the pair a PEM
+    // private key holds. Throw std::runtime_error when the text is not such an Ed25519 key.
+    static std::string PublicKeyFromPem(std::string_view publicPem);
+    static std::string PublicKeyOfPrivate(std::string_view privatePem);
+    // The id of a raw public key: SHA-256 of its 32 bytes, 64 lower-case hex digits. Throws
+    // std::runtime_error unless `publicKeyHex` is 64 hex digits.
+    static std::string KeyId(std::string_view publicKeyHex);
+    // 32 raw bytes as 64 hex digits: the form trust roots and rotation steps hold.
+    static constexpr size_t PublicKeyHexDigits = 64;
 };
 
 }  // namespace Assets

@@ -4,18 +4,16 @@
 
 #include "platform/assets/PatchFormat.h"
 #include "platform/assets/VersionFile.h"
+#include "platform/assets/VersionRecord.h"
+#include "platform/assets/detail/TrustJson.h"
+#include "platform/engine/Paths.h"
 #include "platform/text/Hex.h"
 #include "platform/text/JsonDocument.h"
 
 namespace Assets {
 namespace {
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 80)) out += (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) ? c : '?';
-    if (text.size() > 80) out += "...";
-    return out;
-}
+using detail::Printable;
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
@@ -98,6 +96,17 @@ void AppendPatches(std::string& out, const std::vector<ManifestPatch>& patches) 
     out += "]";
 }
 
+// The optional "sequence": absent is 0 (a manifest built before version records).
+uint64_t ReadSequence(simdjson::dom::object object, const std::string& where) {
+    simdjson::dom::element element;
+    if (object["sequence"].get(element) != simdjson::SUCCESS) return 0;
+    uint64_t value = 0;
+    if (element.get_uint64().get(value) != simdjson::SUCCESS || value < 1 || value > VersionRecord::MaxSequence)
+        throw ManifestError(where + ": \"sequence\" must be an integer from 1 to " +
+                            std::to_string(VersionRecord::MaxSequence));
+    return value;
+}
+
 }  // namespace
 
 std::string PackageManifest::ManifestFileName(std::string_view packageName) {
@@ -116,8 +125,9 @@ bool PackageManifest::IsPlainFileName(std::string_view name) {
     return true;
 }
 
-PackageManifest::PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries)
-    : packageName_(std::move(packageName)), version_(std::move(version)), entries_(std::move(entries)) {
+PackageManifest::PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries,
+                                 uint64_t sequence)
+    : packageName_(std::move(packageName)), version_(std::move(version)), sequence_(sequence), entries_(std::move(entries)) {
     Index("manifest");
 }
 
@@ -127,6 +137,8 @@ void PackageManifest::Index(std::string_view source) {
         throw ManifestError(src + ": invalid package name \"" + Printable(packageName_) + "\"");
     if (!VersionFile::IsValidVersion(version_))
         throw ManifestError(src + ": invalid version \"" + Printable(version_) + "\"");
+    if (sequence_ > VersionRecord::MaxSequence)
+        throw ManifestError(src + ": \"sequence\" must be an integer from 1 to " + std::to_string(VersionRecord::MaxSequence));
     if (entries_.size() > MaxEntries) throw ManifestError(src + ": too many assets");
     byAddress_.clear();
     byAddress_.reserve(entries_.size());
@@ -157,6 +169,7 @@ PackageManifest PackageManifest::Parse(std::string_view bytes, std::string_view 
             throw ManifestError(src + ": unsupported manifest format (expected \"format\": 1)");
         manifest.packageName_ = std::string(GetString(root, "package", src));
         manifest.version_ = std::string(GetString(root, "version", src));
+        manifest.sequence_ = ReadSequence(root, src);
         simdjson::dom::array assets;
         if (root["assets"].get_array().get(assets) != simdjson::SUCCESS)
             throw ManifestError(src + ": \"assets\" must be an array");
@@ -190,6 +203,7 @@ std::string PackageManifest::ToJson() const {
     AppendJsonString(out, packageName_);
     out += ",\n  \"version\": ";
     AppendJsonString(out, version_);
+    if (sequence_) out += ",\n  \"sequence\": " + std::to_string(sequence_);
     out += ",\n  \"assets\": [";
     for (size_t i = 0; i < entries_.size(); ++i) {
         const auto& e = entries_[i];

@@ -10,6 +10,11 @@
 // become a path is validated here: the version (see VersionFile::IsValidVersion), the file names
 // (a single safe path segment), the hashes (64 lower-case hex digits). Addresses must be unique.
 // Parsing does not check the signature: ManifestSignature does that on the raw bytes first.
+//
+// The format grows by members: readers ignore members they do not know (in the manifest and in
+// each asset), so a new optional member (such as "sequence", or the patches of a later format)
+// keeps older readers working; a change that older readers would misread bumps "format". The
+// signature and the version record's SHA-256 cover the exact bytes, so every member is signed.
 
 #include <cstdint>
 #include <stdexcept>
@@ -55,8 +60,13 @@ public:
     const ManifestEntry* Find(std::string_view address) const;
     uint64_t TotalBytes() const;
 
+    // The sequence of the version record the manifest was built with (0: built before records).
+    // A record that names this manifest has at least this sequence.
+    uint64_t Sequence() const { return sequence_; }
+
     // For the tool: validates like Parse and throws ManifestError on a bad field.
-    PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries);
+    PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries,
+                    uint64_t sequence = 0);
     PackageManifest() = default;
 
 private:
@@ -64,6 +74,7 @@ private:
 
     std::string packageName_;
     std::string version_;
+    uint64_t sequence_ = 0;
     std::vector<ManifestEntry> entries_;
     std::unordered_map<std::string, size_t> byAddress_;
 };

@@ -6,7 +6,8 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/FreshnessState.h"
+#include "platform/assets/RotationChain.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
@@ -15,6 +16,7 @@
 #include "platform/assets/detail/FileIo.h"
 #include "platform/assets/detail/PackageLoading.h"
 #include "platform/assets/detail/PackageState.h"
+#include "platform/assets/detail/VersionRequest.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/Files.h"
@@ -26,13 +28,30 @@ namespace Assets {
 using detail::OperationAccess;
 using detail::PackageState;
 using detail::ManifestRequest;
-using detail::MaxVersionFileBytes;
 
 namespace {
 
 // Typed assets reference others (a list names materials, a material its shader); deeper chains,
 // and cycles, end here as absent references.
 constexpr int MaxReferenceDepth = 4;
+
+// Addresses of a file that lies beside the version file at the CDN roots (the version record,
+// the rotation file): the version file's addresses with the name replaced, so they stay at the
+// roots whatever the service does with a version folder. A service that does not end its
+// addresses with the file name is asked for the file itself.
+std::vector<std::string> RootFileUrls(IRemoteServices& remote, const std::string& versionFile, const std::string& fileName) {
+    std::vector<std::string> urls = remote.GetRemoteUrls(versionFile);
+    for (auto& url : urls) {
+        if (!url.ends_with("/" + versionFile)) return remote.GetRemoteUrls(fileName);
+        url.replace(url.size() - versionFile.size(), versionFile.size(), fileName);
+    }
+    return urls;
+}
+
+// Where the package's accepted sequence and rotations are kept (in the data folder).
+std::string FreshnessPath(const PackageState& state) {
+    return FreshnessState::PathIn(Engine::Application::PersistentDataPath(), state.name);
+}
 
 std::string WithTimeValue(const std::string& url) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -223,19 +242,27 @@ std::shared_ptr<RequestPackageVersionOperation> ResourcePackage::RequestPackageV
         }, apply);
         return op;
     }
-    std::vector<std::string> urls = state.cacheParameters.remoteServices->GetRemoteUrls(fileName);
-    if (appendTimeTicks)
-        for (auto& url : urls) url = WithTimeValue(url);
-    auto transfer = state.Transfer();
-    RunAsync(state_, op, [urls, transfer, timeoutSeconds, fileName]() -> std::string {
-        auto fetched = detail::FetchFirst(urls, MaxVersionFileBytes, timeoutSeconds, transfer);
-        if (!fetched.ok) throw std::runtime_error("cannot download " + fileName + ": " + fetched.error);
-        try {
-            return VersionFile::Parse(fetched.body, fetched.url);
-        } catch (const VersionFileError& e) {
-            throw std::runtime_error(e.what());
-        }
-    }, apply);
+    state.verified.reset();  // a failed request leaves no record for a manifest load to lean on
+    detail::VersionRequest request;
+    request.name = state.name;
+    request.builtin = state.builtin;
+    auto& remote = *state.cacheParameters.remoteServices;
+    request.recordUrls = RootFileUrls(remote, fileName, VersionRecord::FileName(state.name));
+    request.rotationUrls = RootFileUrls(remote, fileName, RotationChain::FileName(state.name));
+    if (appendTimeTicks) {
+        for (auto& url : request.recordUrls) url = WithTimeValue(url);
+        for (auto& url : request.rotationUrls) url = WithTimeValue(url);
+    }
+    request.freshnessPath = FreshnessPath(state);
+    request.timeoutSeconds = timeoutSeconds;
+    request.transfer = state.Transfer();
+    auto statePtr = state_;
+    RunAsync(state_, op, [request] { return detail::RequestVersion(request); },
+             [statePtr](std::shared_ptr<const detail::VerifiedRecord> verified, RequestPackageVersionOperation& done) {
+                 done.version_ = verified->record.version;
+                 statePtr->verified = std::move(verified);
+                 OperationAccess::Succeed(done);
+             });
     return op;
 }
 
@@ -257,6 +284,10 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
     request.cacheDurability =
         state.cacheParameters.syncWrites ? Engine::FileDurability::Flushed : Engine::FileDurability::Unflushed;
     const bool validVersion = VersionFile::IsValidVersion(packageVersion);
+    if (state.mode == PlayMode::Host) {
+        request.freshnessPath = FreshnessPath(state);
+        if (state.verified && state.verified->record.version == packageVersion) request.verified = state.verified;
+    }
     if (validVersion && state.mode == PlayMode::Host) {
         auto& remote = *state.cacheParameters.remoteServices;
         request.manifestUrls = remote.GetRemoteUrls(PackageManifest::ManifestFileName(state.name));

@@ -15,9 +15,10 @@
 // is invalid (IsValid false): its transfers are stopped, waiting operations fail, and every
 // call but the read accessors throws.
 //
-// Integrity: nothing is written outside the cache folder (inside the data folder); file names
-// and versions from the network are validated before they become paths; a downloaded file enters
-// the cache only after its size and SHA-256 match the signed manifest.
+// Integrity: nothing is written outside the data folder (the cache folder, and the accepted
+// sequence beside it); file names and versions from the network are validated before they become
+// paths; a downloaded file enters the cache only after its size and SHA-256 match the signed
+// manifest; a version from the network is acted on only once its signed record verified.
 
 #include <cstdint>
 #include <memory>
@@ -57,15 +58,23 @@ public:
     // Engine::ArgumentError for host mode without remote services.
     std::shared_ptr<InitializePackageOperation> InitializeAsync(const InitializeParameters& parameters);
 
-    // The version text. Host mode: downloads "<package>.version" from the remote addresses in
-    // order, with "?t=<milliseconds since 1970>" appended when `appendTimeTicks` (so CDN caches
-    // are bypassed); the whole request, all addresses together, is limited to `timeoutSeconds`
-    // (0: no limit). Offline mode: the built-in version.
+    // The version text. Host mode: downloads the signed version record "<package>.record.json"
+    // (and, when it counts rotations the device has not followed yet, "<package>.rotation.json")
+    // from the remote addresses of the version file in order, with "?t=<milliseconds since 1970>"
+    // appended when `appendTimeTicks` (so CDN caches are bypassed); the whole request, all
+    // addresses together, is limited to `timeoutSeconds` (0: no limit). The record must be signed
+    // by a key the app trusts (its trust root, after the rotations), not be expired, and carry a
+    // sequence no lower than the highest accepted before or the built-in package's; otherwise the
+    // request fails with the reason and nothing is written. Offline mode: the built-in version.
     std::shared_ptr<RequestPackageVersionOperation> RequestPackageVersionAsync(bool appendTimeTicks = true,
                                                                                int timeoutSeconds = 60);
 
     // Loads and activates the manifest of `packageVersion`: from the cache, else the built-in
-    // package, else (host mode) downloaded within `timeoutSeconds` (0: no limit).
+    // package, else (host mode) downloaded within `timeoutSeconds` (0: no limit). For the version
+    // the last version request returned, the manifest must be the one its record names, and the
+    // record's sequence is then kept as the highest accepted (in the data folder). Any other
+    // version (the built-in one, or one game code names) needs a signature by a trusted key and
+    // changes nothing that was accepted.
     std::shared_ptr<LoadPackageManifestOperation> LoadPackageManifestAsync(const std::string& packageVersion,
                                                                            int timeoutSeconds = 60);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/TrustRoot.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/MainThread.h"
@@ -82,7 +83,18 @@ TEST_F(OfflinePackageTest, InitialisationFailsWithAClearError) {
         std::function<void(const fs::path& builtin)> damage;
         const char* message;
     } cases[] = {
-        {"missing public key", [](const fs::path& b) { fs::remove(b / "GameRes.pub"); }, "GameRes.pub: the package's public key is missing"},
+        {"neither trust root nor public key", [](const fs::path& b) { fs::remove(b / "GameRes.pub"); },
+         "GameRes.trust: the package's trust root is missing (and so is its public key GameRes.pub)"},
+        {"public key that is no key", [](const fs::path& b) { WriteText(b / "GameRes.pub", "junk\n"); },
+         "GameRes.pub: not an Ed25519 public key"},
+        {"trust root with a bad key", [](const fs::path& b) { WriteText(b / "GameRes.trust", R"({"format": 1, "keys": ["zz"]})"); },
+         "GameRes.trust: key 0 must be 64 lower-case hex digits"},
+        {"trust root without the signing key (it wins over the public key)",
+         [](const fs::path& b) {
+             const auto other = Assets::ManifestSignature::GenerateKeyPair();
+             WriteText(b / "GameRes.trust", Assets::TrustRoot({Assets::ManifestSignature::PublicKeyFromPem(other.publicPem)}).ToJson());
+         },
+         "v1/GameRes.manifest.json: signature check failed"},
         {"tampered built-in manifest",
          [](const fs::path& b) {
              auto text = ReadText(b / "v1/GameRes.manifest.json");
@@ -370,7 +382,7 @@ TEST_F(HostPackageTest, NoRemoteAddressFailsEachRequestClearly) {
     Await(package->InitializeAsync(HostParameters(remote)));
     auto version = Await(package->RequestPackageVersionAsync(true, 60));
     EXPECT_EQ(version->Status(), OperationStatus::Failed);
-    EXPECT_THAT(version->Error(), HasSubstr("GameRes.version: no remote address"));
+    EXPECT_THAT(version->Error(), HasSubstr("GameRes.record.json: no remote address"));
     auto manifest = Await(package->LoadPackageManifestAsync("v2", 60));
     EXPECT_THAT(manifest->Error(), HasSubstr("no remote address"));
     ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded)

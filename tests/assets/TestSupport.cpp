@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <ctime>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/assets/Sha256.h"
+#include "platform/assets/VersionRecord.h"
 #include "platform/engine/FrameLoop.h"
 #include "tests/support/StepUntil.h"
 
@@ -53,6 +56,26 @@ std::string LoadText(Assets::ResourcePackage& package, const std::string& addres
     return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
 }
 
+uint64_t NextSequence() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+std::string SignedRecord(const std::string& package, const std::string& version, uint64_t sequence,
+                         const std::string& manifestJson, const std::string& privatePem, std::optional<int64_t> expires,
+                         uint64_t rotations) {
+    Assets::VersionRecord record;
+    record.package = package;
+    record.version = version;
+    record.sequence = sequence;
+    record.issued = std::time(nullptr);
+    record.expires = expires;
+    record.manifestSha256 = Assets::Sha256::OfBytes(manifestJson);
+    record.rotations = rotations;
+    record.Sign(privatePem);
+    return record.ToJson();
+}
+
 Assets::PackageManifest WriteVersion(const fs::path& root, const std::string& version, const Files& files,
                                      const std::string& privatePem, const std::string& package) {
     std::vector<Assets::ManifestEntry> entries;
@@ -62,11 +85,13 @@ Assets::PackageManifest WriteVersion(const fs::path& root, const std::string& ve
         WriteText(root / version / entry.fileName, content);
         entries.push_back(entry);
     }
-    Assets::PackageManifest manifest(package, version, entries);
+    const uint64_t sequence = NextSequence();
+    Assets::PackageManifest manifest(package, version, entries, sequence);
     const std::string json = manifest.ToJson();
     WriteText(root / version / Assets::PackageManifest::ManifestFileName(package), json);
     WriteText(root / version / Assets::PackageManifest::SignatureFileName(package),
               Assets::ManifestSignature::Sign(json, privatePem));
+    WriteText(root / Assets::VersionRecord::FileName(package), SignedRecord(package, version, sequence, json, privatePem));
     WriteText(root / Assets::VersionFile::FileName(package), version + "\n");
     return manifest;
 }

@@ -3,9 +3,11 @@
 // (CDN layout, signed manifests) and a wait for operations, bounded in real time.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +41,18 @@ std::string ReadText(const std::filesystem::path& path);
 
 using Files = std::map<std::string, std::string>;  // address -> content
 
-// Writes one version in the CDN layout under `root` (version file, folder, manifest, signature,
-// content-named files) and returns its manifest.
+// Writes one version in the CDN layout under `root` (version file, signed version record, folder,
+// manifest, signature, content-named files) and returns its manifest. Sequences come from one
+// counter per test program, so every version written is newer than the ones before it.
 Assets::PackageManifest WriteVersion(const std::filesystem::path& root, const std::string& version, const Files& files,
                                      const std::string& privatePem, const std::string& package = "GameRes");
+
+// The next sequence of the program's counter (WriteVersion takes one each time).
+uint64_t NextSequence();
+// The JSON text of a version record for `manifestJson`, signed with `privatePem`.
+std::string SignedRecord(const std::string& package, const std::string& version, uint64_t sequence,
+                         const std::string& manifestJson, const std::string& privatePem,
+                         std::optional<int64_t> expires = std::nullopt, uint64_t rotations = 0);
 
 // The shared key pair of a test program (generated once).
 const Assets::ManifestSignature::KeyPair& TestKeys();

@@ -124,13 +124,14 @@ TEST_F(PublishTest, UploadsContentThenManifestAndSignatureThenRootRecordsWithThe
     std::vector<std::string> puts;
     for (const auto& entry : Stack().AccessLog())
         if (entry.method == "PUT") puts.push_back(entry.path);
-    ASSERT_EQ(puts.size(), 6u + 4u);
+    ASSERT_EQ(puts.size(), 6u + 5u);
     const auto at = [&](const std::string& path) { return std::find(puts.begin(), puts.end(), path) - puts.begin(); };
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(puts[i].size(), std::string("/v1/").size() + 64 + 4) << puts[i];
     EXPECT_EQ(at("/v1/GameRes.manifest.json"), 6);
     EXPECT_EQ(at("/v1/GameRes.manifest.json.sig"), 7);
     EXPECT_EQ(at("/app_config.json"), 8);
-    EXPECT_EQ(at("/GameRes.version"), 9);
+    EXPECT_EQ(at("/GameRes.record.json"), 9) << "the signed record just before the plain version file";
+    EXPECT_EQ(at("/GameRes.version"), 10);
 }
 
 TEST_F(PublishTest, ARepeatedPublishSendsNothingAndUnchangedFilesAreCopiedOnTheOrigin) {
@@ -290,7 +291,8 @@ TEST_F(PublishTest, FailsWhenTheReaderServesAnotherVersion) {
     GameResTest::Nginx stale((temp / "stale").string(), (temp / "stale-nginx").string());
     const auto result = PublishTo(Origin(), {"--verify-url", stale.BaseUrl(), "--verify-timeout", "1"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find(stale.BaseUrl() + "/GameRes.version: reads back other bytes after publishing"),
+    // The stale reader holds no record of the new version (the record is read back first).
+    EXPECT_NE(result.err.find(stale.BaseUrl() + "/GameRes.record.json: reads back HTTP 404 after publishing"),
               std::string::npos)
         << result.err;
 }

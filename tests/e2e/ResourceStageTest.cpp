@@ -54,7 +54,7 @@ TEST_F(BootTest, ResourceStageThatAlwaysFailsAsksThreeTimesThenQuits) {
 
 TEST_F(BootTest, ResourceStageThatFailsOnceRetriesAndGoesOn) {
     // Only the first version request fails.
-    UpToDate(E2E_ENTRY_V1_PATH, Failing(1, 1, "GameRes.version"));
+    UpToDate(E2E_ENTRY_V1_PATH, Failing(1, 1, "GameRes.record.json"));
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
 
     ASSERT_EQ(dialogs.size(), 1u);

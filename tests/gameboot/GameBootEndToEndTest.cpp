@@ -71,4 +71,61 @@ TEST_F(GameBootEndToEnd, FrameBoundAndUsageErrors) {
     }
 }
 
+// The rollback an attacker on the network path could once force: after v2 was downloaded, a CDN
+// that announces the older, still validly signed v1. It is refused on every attempt (the resource
+// stage fails as for any version failure) until the CDN is honest again; a publisher who wants v1
+// back rolls back with the tool, under a new sequence, and the app boots it.
+TEST_F(GameBootEndToEnd, AnOlderVersionIsRefusedUntilThePublisherRollsBack) {
+    const std::string gameres = GAMERES_EXE;
+    const std::string samples = SAMPLE_GAME_DIR;
+    const std::string key = Quote((root_ / "keys/gameres.key").string());
+    const fs::path cdn = root_ / "cdn-rollback";
+    auto build = [&](const std::string& version) {
+        return Shell(gameres + " build " + Quote(samples + "/assets/" + version) + " --out " + Quote(cdn.string()) +
+                     " --version " + version + " --key " + key + " >/dev/null");
+    };
+    ASSERT_EQ(build("v1"), 0);
+    const std::string v1Record = ReadFile(cdn / "GameRes.record.json");
+    const std::string v1Text = ReadFile(cdn / "GameRes.version");
+    ASSERT_EQ(build("v2"), 0);
+    const std::string v2Record = ReadFile(cdn / "GameRes.record.json");
+    const std::string v2Text = ReadFile(cdn / "GameRes.version");
+    CdnServer server(cdn);
+    ASSERT_GT(server.Port(), 0);
+    auto app = AppFor("app-rollback", "http://127.0.0.1:" + std::to_string(server.Port()));
+    auto serve = [&](const std::string& record, const std::string& text) {
+        std::ofstream(cdn / "GameRes.record.json", std::ios::trunc) << record;
+        std::ofstream(cdn / "GameRes.version", std::ios::trunc) << text;
+    };
+
+    auto first = RunGameBoot(app, "data-rollback", "--answers confirm");
+    ASSERT_EQ(first.code, 0) << first.log << first.errors;
+    EXPECT_NE(first.log.find("info [Game.Hotfix] Initialize, module version 2"), std::string::npos) << first.log;
+    const fs::path accepted = root_ / "data-rollback/Packages/GameRes.freshness.json";
+    const std::string acceptedBefore = ReadFile(accepted);
+    ASSERT_NE(acceptedBefore.find("\"sequence\": 2"), std::string::npos) << acceptedBefore;
+
+    serve(v1Record, v1Text);
+    auto refused = RunGameBoot(app, "data-rollback", "--answers confirm,confirm,confirm");
+    EXPECT_EQ(refused.code, 3) << refused.log << refused.errors;
+    EXPECT_EQ(Count(refused.log, "error [GameEntry] 资源更新失败（第 "), 4u) << refused.log;
+    EXPECT_EQ(Count(refused.log, "error [KestrelLauncher] RequestPackageVersion failed: "), 4u) << refused.log;
+    EXPECT_NE(refused.log.find("version v1 has sequence 1, lower than the highest accepted sequence 2 (version v2)"),
+              std::string::npos)
+        << refused.log;
+    EXPECT_EQ(refused.log.find("module version 1"), std::string::npos);
+    EXPECT_EQ(ReadFile(accepted), acceptedBefore) << "the recorded sequence is untouched";
+
+    serve(v2Record, v2Text);
+    auto honest = RunGameBoot(app, "data-rollback", "");
+    EXPECT_EQ(honest.code, 0) << honest.log << honest.errors;
+    EXPECT_NE(honest.log.find("资源已是最新（version=v2），无需下载。"), std::string::npos) << honest.log;
+
+    ASSERT_EQ(Shell(gameres + " rollback " + Quote(cdn.string()) + " --to v1 --key " + key + " >/dev/null"), 0);
+    auto rolledBack = RunGameBoot(app, "data-rollback", "--answers confirm");
+    EXPECT_EQ(rolledBack.code, 0) << rolledBack.log << rolledBack.errors;
+    EXPECT_NE(rolledBack.log.find("info [Game.Hotfix] Initialize, module version 1"), std::string::npos) << rolledBack.log;
+    EXPECT_NE(ReadFile(accepted).find("\"sequence\": 3"), std::string::npos) << ReadFile(accepted);
+}
+
 }  // namespace

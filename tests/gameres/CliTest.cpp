@@ -1,14 +1,19 @@
 // The gameres command line: usage errors and the help they name, key errors, build --help, keygen,
-// build, verify, install, serve (with and without a port) and the progress of long work.
+// trust, build, verify, install, serve (with and without a port), the progress of long work, and
+// the record commands refresh, rollback, rotate, status and prune.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "platform/assets/TrustRoot.h"
 #include "tests/gameres/GameResFixture.h"
 
 using namespace GameResTest;
@@ -52,6 +57,11 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndNameTheSubcommandsHelp) {
          "Run 'gameres install --help'."},
         {"publish without a key", {"publish", dir, "http://127.0.0.1:9/"}, "--pub", "Run 'gameres publish --help'."},
         {"prune without --keep", {"prune", dir, "http://127.0.0.1:9/"}, "--keep", "Run 'gameres prune --help'."},
+        {"prune keeping nothing", {"prune", dir, "--keep", "0"}, "--keep", "Run 'gameres prune --help'."},
+        {"refresh without a key", {"refresh", dir}, "--key", "Run 'gameres refresh --help'."},
+        {"rollback without a target", {"rollback", dir, "--key", keyFile}, "--to", "Run 'gameres rollback --help'."},
+        {"rotate without the new key", {"rotate", dir, "--from", keyFile}, "--to", "Run 'gameres rotate --help'."},
+        {"trust without a key", {"trust", "--out", dir + "/x.trust"}, "--pub", "Run 'gameres trust --help'."},
     };
     for (const auto& c : cases) {
         auto result = Tool(c.args);
@@ -145,28 +155,31 @@ TEST_F(CliTest, KeygenBuildVerifyAndInstall) {
     auto v3 = Tool({"build", art, "--out", out, "--version", "v3", "--key", keys + "/gameres.key"});
     EXPECT_THAT(v3.out, HasSubstr("shared with earlier versions"));
     EXPECT_GT(fs::hard_link_count(temp / "out/v3" / bin), 1u);
-    AssetsTest::WriteText(temp / "out/GameRes.version", "v1\n");
 
     auto verify = Tool({"verify", out, "--pub", keys + "/gameres.pub"});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_THAT(verify.out, HasSubstr("version v3")) << "the current version is the signed record's";
     auto wrongKey = Tool({"verify", out, "--pub", publicKeyFile});
     EXPECT_EQ(wrongKey.exitCode, 1);
-    EXPECT_THAT(wrongKey.err, HasSubstr("signature check failed"));
+    EXPECT_THAT(wrongKey.err, HasSubstr("which this app does not trust"));
+    auto wrongKeyForV1 = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v1"});
+    EXPECT_EQ(wrongKeyForV1.exitCode, 1);
+    EXPECT_THAT(wrongKeyForV1.err, HasSubstr("signature check failed"));
 
     // A damaged file is named; install refuses it and leaves the built-in package alone.
     const std::string sa = (temp / "sa").string();
-    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub"}).exitCode, 0);
+    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"}).exitCode, 0);
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes/GameRes.version"), "v1\n");
-    EXPECT_TRUE(fs::exists(temp / "sa/GameRes/GameRes.pub"));
+    EXPECT_TRUE(fs::exists(temp / "sa/GameRes/GameRes.trust")) << "the app ships a trust root";
     std::string file;
     for (const auto& e : fs::directory_iterator(temp / "out/v1"))
         if (e.path().extension() == ".bin") file = e.path().string();
     AssetsTest::WriteText(file, "bbbb");
-    auto damaged = Tool({"verify", out, "--pub", keys + "/gameres.pub"});
+    auto damaged = Tool({"verify", out, "--pub", keys + "/gameres.pub", "--version", "v1"});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_THAT(damaged.err, HasSubstr(fs::path(file).filename().string()));
     EXPECT_THAT(damaged.err, HasSubstr("SHA-256"));
-    auto refused = Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub"});
+    auto refused = Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("refusing to install"));
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes" / "v1" / fs::path(file).filename()), "aaaa");
@@ -197,6 +210,14 @@ TEST_F(CliTest, BuildMakesPatchesAndVerifyAppliesThem) {
     auto verify = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"});
     ASSERT_EQ(verify.exitCode, 0) << verify.err;
     EXPECT_THAT(verify.out, HasSubstr("1 patches (1 applied to their old content)"));
+
+    // The status of v3 (no patches): devices on v2 and v1 download it whole.
+    auto status = Tool({"status", out});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_THAT(status.out, HasSubstr("patches of v3:\n  devices on v2: 1 files to download, 0 as patches"));
+    // A prune keeps the patch files the versions it keeps list.
+    ASSERT_EQ(Tool({"prune", out, "--keep", "3"}).exitCode, 0);
+    EXPECT_EQ(Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"}).exitCode, 0);
 
     // A patch that no longer gives the asset is named, whether its bytes or its old content are wrong.
     fs::path patch;
@@ -292,4 +313,69 @@ TEST_F(CliTest, LongWorkShowsProgressLinesOnStandardErrorWithoutATerminal) {
         EXPECT_THAT(result.out, testing::StartsWith(c.summary)) << c.label;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << c.label << "\n" << result.out;
     }
+}
+
+TEST_F(CliTest, RecordCommandsRefreshRollBackRotateShowAndPrune) {
+    const std::string a = (temp / "key-a").string(), b = (temp / "key-b").string();
+    ASSERT_EQ(Tool({"keygen", "--out", a}).exitCode, 0);
+    auto keygenB = Tool({"keygen", "--out", b});
+    ASSERT_EQ(keygenB.exitCode, 0);
+    EXPECT_THAT(keygenB.out, testing::MatchesRegex(".*\\(key [0-9a-f]{64}\\)\n"));
+    const std::string trust = (temp / "app/GameRes.trust").string();
+    auto trusted = Tool({"trust", "--pub", a + "/gameres.pub", "--pub", b + "/gameres.pub", "--out", trust});
+    ASSERT_EQ(trusted.exitCode, 0) << trusted.err;
+    EXPECT_EQ(Assets::TrustRoot::Parse(AssetsTest::ReadText(trust), trust).Keys().size(), 2u);
+
+    const std::string out = (temp / "out").string();
+    AssetsTest::WriteText(temp / "art1/a.txt", "one");
+    AssetsTest::WriteText(temp / "art2/a.txt", "two");
+    ASSERT_EQ(Tool({"build", (temp / "art1").string(), "--out", out, "--version", "v1", "--key", a + "/gameres.key",
+                    "--expires", "14d", "--trust", trust}).exitCode, 0);
+    ASSERT_EQ(Tool({"build", (temp / "art2").string(), "--out", out, "--version", "v2", "--key", a + "/gameres.key"}).exitCode, 0);
+    auto badExpiry = Tool({"refresh", out, "--key", a + "/gameres.key", "--expires", "2w"});
+    EXPECT_EQ(badExpiry.exitCode, 1);
+    EXPECT_THAT(badExpiry.err, HasSubstr("expected a number of days or hours"));
+
+    auto status = Tool({"status", out});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_THAT(status.out, HasSubstr("current version: v2 (sequence 2)"));
+    EXPECT_THAT(status.out, testing::ContainsRegex("expires: .*\\(in 1[34] days\\)")) << "the build kept v1's validity period";
+    EXPECT_THAT(status.out, HasSubstr("  v1  sequence 1, 1 assets, 3 bytes"));
+    EXPECT_THAT(status.out, HasSubstr("* v2  sequence 2"));
+
+    auto refresh = Tool({"refresh", out, "--key", a + "/gameres.key", "--no-expiry"});
+    EXPECT_THAT(refresh.out, HasSubstr("refreshed GameRes version v2: sequence 3\n"));
+    auto rollback = Tool({"rollback", out, "--to", "v1", "--key", a + "/gameres.key"});
+    EXPECT_THAT(rollback.out, HasSubstr("rolled GameRes back to version v1: sequence 4"));
+    EXPECT_EQ(AssetsTest::ReadText(temp / "out/GameRes.version"), "v1\n") << "older clients follow the rollback too";
+    auto again = Tool({"rollback", out, "--to", "v1", "--key", a + "/gameres.key"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.err, HasSubstr("already the current version"));
+
+    auto rotate = Tool({"rotate", out, "--from", a + "/gameres.key", "--to", b + "/gameres.key", "--trust", trust});
+    ASSERT_EQ(rotate.exitCode, 0) << rotate.err;
+    EXPECT_THAT(rotate.out, HasSubstr("(rotation 1); version v1 re-signed: sequence 5"));
+    auto verify = Tool({"verify", out, "--trust", a + "/gameres.pub"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err << "an app of key A follows the rotation";
+    EXPECT_THAT(verify.out, HasSubstr("sequence 5, signed by"));
+    EXPECT_THAT(Tool({"status", out}).out, HasSubstr("key rotations: 1 (signing key"));
+    auto oldKey = Tool({"refresh", out, "--key", a + "/gameres.key"});
+    EXPECT_EQ(oldKey.exitCode, 1);
+    EXPECT_THAT(oldKey.err, HasSubstr("the last key of its rotations"));
+
+    // One publishing command at a time on a folder.
+    {
+        const int fd = ::open((temp / "out/.gameres.lock").c_str(), O_RDWR);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        auto locked = Tool({"refresh", out, "--key", b + "/gameres.key"});
+        EXPECT_EQ(locked.exitCode, 1);
+        EXPECT_THAT(locked.err, HasSubstr("another gameres command is publishing to this folder"));
+        ::close(fd);
+    }
+
+    auto prune = Tool({"prune", out, "--keep", "1"});
+    ASSERT_EQ(prune.exitCode, 0) << prune.err;
+    EXPECT_THAT(prune.out, HasSubstr("kept v1; removed 1 versions v2"));
+    EXPECT_FALSE(fs::exists(temp / "out/v2"));
+    EXPECT_EQ(Tool({"verify", out, "--trust", trust}).exitCode, 0);
 }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "apps/gameres/CdnServer.h"
+#include "platform/assets/FreshnessState.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "tests/gameres/GameResFixture.h"
@@ -115,8 +116,12 @@ protected:
         EXPECT_THAT(Load("big/level1.bin"), HasSubstr("no such asset")) << "removed in v2";
         EXPECT_EQ(package->CreateResourceDownloader(8, 3)->TotalDownloadCount(), 0);
         EXPECT_EQ(Listing(streamingAssets), builtinBefore) << "the packaged files folder is never written";
+        // The cache, and beside it the accepted sequence, which must outlive a cleared cache.
+        const std::string freshness = Assets::FreshnessState::PathIn(dataFolder.string(), "GameRes");
         for (const auto& [path, info] : Listing(dataFolder))
-            EXPECT_EQ(path.rfind((dataFolder / "Packages/GameRes/").string(), 0), 0u) << "outside the cache: " << path;
+            EXPECT_TRUE(path.rfind((dataFolder / "Packages/GameRes/").string(), 0) == 0 || path == freshness)
+                << "outside the cache: " << path;
+        EXPECT_EQ(Assets::FreshnessState::Read(freshness, "GameRes")->sequence, v2.sequence);
     }
 
     int64_t lastVerified = 0;
@@ -135,7 +140,7 @@ TEST_F(EndToEndTest, UpdatesThroughTheToolsServer) {
     UpdateFromV1ToV2(server.BaseUrl());
     bool sawTimeValue = false;
     for (const auto& r : server.Requests())
-        if (r.path == "/GameRes.version") {
+        if (r.path == "/GameRes.record.json") {
             sawTimeValue = r.query.rfind("t=", 0) == 0;
             EXPECT_TRUE(sawTimeValue) << "the version request bypasses caches: " << r.query;
         }

@@ -214,12 +214,12 @@ TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {
 
 TEST_F(FaultTest, AStalledServerTimesOut) {
     // The version request: its own time limit.
-    Ready({.delaySeconds = 30, .faultPattern = "GameRes.version"});
+    Ready({.delaySeconds = 30, .faultPattern = "GameRes.record.json"});
     const auto started = std::chrono::steady_clock::now();
     auto request = Await(package->RequestPackageVersionAsync(true, 1));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(request->Status(), OperationStatus::Failed);
-    EXPECT_THAT(request->Error(), HasSubstr("GameRes.version"));
+    EXPECT_THAT(request->Error(), HasSubstr("GameRes.record.json"));
     EXPECT_THAT(request->Error(), HasSubstr("timed out"));
 
     // A file: no byte for the stall time.
@@ -310,15 +310,18 @@ TEST_F(FaultTest, NamesAndVersionsThatWouldEscapeTheCacheAreRejected) {
         EXPECT_FALSE(fs::exists(dataFolder / "Packages/GameRes/manifests/evil")) << c.label;
     }
 
-    // Versions from the network: a version file whose text would be a path.
+    // Versions from the network: a version record whose version would be a path.
     for (const std::string version : {"../../outside", "v1/../x", "a\\b", ".."}) {
-        AssetsTest::WriteText(cdn / "GameRes.version", version + "\n");
+        AssetsTest::WriteText(cdn / "GameRes.record.json",
+                              R"({"format": 1, "package": "GameRes", "version": ")" + version + R"(", "sequence": 9,)" +
+                                  R"("issued": 1, "manifest": ")" + hash + R"(", "rotations": 0, "signer": ")" + hash +
+                                  R"(", "signature": ")" + hash + hash + "\"}");
         Restart();
         ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
         auto request = Await(package->RequestPackageVersionAsync(false, 30));
         EXPECT_EQ(request->Status(), OperationStatus::Failed) << version;
         EXPECT_THAT(request->Error(), HasSubstr("invalid version")) << version;
-        EXPECT_THAT(request->Error(), HasSubstr(server->BaseUrl() + "/GameRes.version")) << version;
+        EXPECT_THAT(request->Error(), HasSubstr(server->BaseUrl() + "/GameRes.record.json")) << version;
         auto load = Await(package->LoadPackageManifestAsync(version, 30));
         EXPECT_EQ(load->Status(), OperationStatus::Failed) << version;
         EXPECT_THAT(load->Error(), HasSubstr("invalid package version")) << version;

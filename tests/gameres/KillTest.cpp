@@ -1,5 +1,6 @@
 // A downloader process killed at random points must leave a cache in which the next
-// initialisation, at the highest verification level, finds no corrupt entry.
+// initialisation, at the highest verification level, finds no corrupt entry, and an accepted
+// sequence that is never damaged or lost.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "apps/gameres/CdnServer.h"
+#include "platform/assets/FreshnessState.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "tests/gameres/GameResFixture.h"
 #include "tests/assets/TestSupport.h"
@@ -143,4 +145,56 @@ TEST_F(GameResFixture, KillsWhilePatchingLeaveNoBadFile) {
         ASSERT_TRUE(handle->IsValid()) << handle->Error();
         EXPECT_TRUE(handle->GetAssetObject<Assets::RawBytesAsset>()->Text() == content) << path;
     }
+}
+
+// The accepted sequence is written once the new version's manifest verified: a downloader killed
+// at random points of the update (version request, manifest load, download) leaves it as it was
+// or as the new record says, never damaged, and once written it outlives every later kill, so a
+// CDN that then announces the older version is refused.
+TEST_F(GameResFixture, TheAcceptedSequenceSurvivesKillsDuringTheUpdate) {
+    Build("v1", {{"a.txt", "one"}});
+    const std::string v1Record = AssetsTest::ReadText(cdn / "GameRes.record.json");
+    AssetsTest::Files files;
+    for (int i = 0; i < 8; ++i) files["f/" + std::to_string(i) + ".bin"] = std::string(100000 + i, static_cast<char>('k' + i));
+    const auto v2 = Build("v2", files);
+    // Every request waits a little, so the kills spread over all the steps of the update.
+    GameRes::CdnFaults slow;
+    slow.delaySeconds = 0.02;
+    GameRes::CdnServer server(cdn.string(), slow);
+    server.Start(0);
+    const std::string freshness = Assets::FreshnessState::PathIn(dataFolder.string(), "GameRes");
+
+    std::mt19937 random(20240615);
+    int written = 0;
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        if (trial % 3 == 0) fs::remove_all(dataFolder);  // a fresh device: the first write is the one at risk
+        const auto before = Assets::FreshnessState::Read(freshness, "GameRes");
+        Child child({DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 400)(random)));
+        child.Signal(SIGKILL);
+        child.Wait();
+        std::optional<Assets::FreshnessState> after;
+        ASSERT_NO_THROW(after = Assets::FreshnessState::Read(freshness, "GameRes")) << "never a damaged state";
+        if (before) {
+            EXPECT_TRUE(after && after->sequence == before->sequence) << "a written state outlives the kill";
+        }
+        if (after) {
+            EXPECT_EQ(after->sequence, v2.sequence);
+            EXPECT_EQ(after->version, "v2");
+            ++written;
+        }
+    }
+    EXPECT_GT(written, 0) << "no trial got as far as the manifest";
+
+    // With the state written, a CDN that announces v1 again is refused.
+    Child finish({DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()}, false);
+    ASSERT_EQ(finish.Wait(), 0);
+    AssetsTest::WriteText(cdn / "GameRes.record.json", v1Record);
+    Restart();
+    auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server.BaseUrl()});
+    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+    auto request = Await(package->RequestPackageVersionAsync(true, 30));
+    EXPECT_EQ(request->Status(), OperationStatus::Failed);
+    EXPECT_THAT(request->Error(), testing::HasSubstr("lower than the highest accepted sequence " + std::to_string(v2.sequence)));
 }

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/assets/AssetPackageManager.h"
+#include "platform/assets/Sha256.h"
+#include "platform/assets/VersionRecord.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/FrameLoop.h"
 #include "tests/support/StepUntil.h"
 #include "tests/update/PackageFixture.h"
@@ -169,27 +172,36 @@ TEST_F(KestrelLauncherTest, BadInputFromTheCdnFailsTheStage) {
     InstallKeyOnly();
     StartCdn();
     LoadLaunchFileWithCdn();
-    const auto versionFile = Cdn() / "GameRes.version";
+    // The signed version record is what clients act on (the plain version file is for older ones).
+    const auto recordFile = Cdn() / "GameRes.record.json";
     const auto manifest = Cdn() / "v1" / "GameRes.manifest.json";
+    const std::string record = Engine::Files::ReadIfExists(recordFile.string()).value();
 
-    // A version file with garbage.
-    UpdateTest::WriteFile(versionFile, "../../etc\x01\xFF\n");
+    // A version record with garbage.
+    UpdateTest::WriteFile(recordFile, "../../etc\x01\xFF\n");
     ASSERT_TRUE(RunLauncher());
     EXPECT_FALSE(KestrelLauncher::IsReady());
     EXPECT_EQ(KestrelLauncher::LastError().rfind("RequestPackageVersion failed: ", 0), 0u) << KestrelLauncher::LastError();
 
-    // A manifest of another package, correctly signed.
+    // A manifest of another package, correctly signed, named by a correctly signed record.
     BuildVersion("v9", kV1, "Other");
-    UpdateTest::WriteFile(versionFile, "v9\n");
     fs::create_directories(Cdn() / "v9");
     fs::copy_file(Cdn() / "v9" / "Other.manifest.json", Cdn() / "v9" / "GameRes.manifest.json");
     fs::copy_file(Cdn() / "v9" / "Other.manifest.json.sig", Cdn() / "v9" / "GameRes.manifest.json.sig");
+    Assets::VersionRecord other = Assets::VersionRecord::Parse(record, "record");
+    other.version = "v9";
+    other.sequence += 10;
+    other.manifestSha256 = Assets::Sha256::OfFile((Cdn() / "v9" / "GameRes.manifest.json").string());
+    other.Sign(Engine::Files::ReadIfExists((Keys() / GameRes::KeyFiles::PrivateKeyName).string()).value());
+    UpdateTest::WriteFile(recordFile, other.ToJson());
     ASSERT_TRUE(RunLauncher());
     EXPECT_FALSE(KestrelLauncher::IsReady());
     EXPECT_EQ(KestrelLauncher::LastError().rfind("LoadPackageManifest failed: ", 0), 0u) << KestrelLauncher::LastError();
 
-    // A tampered manifest: the signature no longer matches.
-    UpdateTest::WriteFile(versionFile, "v1\n");
+    // A tampered manifest: no longer the one the record names.
+    EXPECT_FALSE(fs::exists(Data() / "Packages" / "GameRes.freshness.json"))
+        << "a record whose manifest failed does not become the one to beat";
+    UpdateTest::WriteFile(recordFile, record);
     std::string text;
     {
         std::ifstream in(manifest, std::ios::binary);

@@ -1,67 +1,128 @@
 #include "apps/gameres/detail/CdnFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "apps/gameres/detail/ToolFiles.h"
+#include "platform/assets/ManifestSignature.h"
+#include "platform/assets/VersionFile.h"
+#include "platform/engine/Files.h"
 
 namespace GameRes::detail {
 
 namespace fs = std::filesystem;
 
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-';
-    });
+namespace {
+constexpr uint64_t MaxManifestBytes = 256ull << 20;
 }
 
-std::vector<RootRecord> ReadRootRecords(const std::string& cdnDir, const std::string& versionFileName) {
+CdnFolder::CdnFolder(std::string root, std::string packageName) : root_(std::move(root)), package_(std::move(packageName)) {}
+
+std::string CdnFolder::PathOf(const std::string& name) const { return root_ + "/" + name; }
+
+std::optional<Assets::VersionRecord> CdnFolder::Record() const {
+    const std::string path = PathOf(Assets::VersionRecord::FileName(package_));
+    auto bytes = ReadIfExists(path, Assets::VersionRecord::MaxFileBytes);
+    if (!bytes) return std::nullopt;
+    auto record = Assets::VersionRecord::Parse(*bytes, path);
+    if (record.package != package_) throw std::runtime_error(path + ": the record of package " + record.package);
+    return record;
+}
+
+Assets::RotationChain CdnFolder::Chain() const {
+    const std::string path = PathOf(Assets::RotationChain::FileName(package_));
+    auto bytes = ReadIfExists(path, Assets::RotationChain::MaxFileBytes);
+    if (!bytes) return Assets::RotationChain(package_, {});
+    auto chain = Assets::RotationChain::Parse(*bytes, path);
+    if (chain.PackageName() != package_) throw std::runtime_error(path + ": the rotations of package " + chain.PackageName());
+    return chain;
+}
+
+std::optional<std::string> CdnFolder::VersionText() const {
+    const std::string path = PathOf(Assets::VersionFile::FileName(package_));
+    auto bytes = ReadIfExists(path, 4096);
+    if (!bytes) return std::nullopt;
+    return Assets::VersionFile::Parse(*bytes, path);
+}
+
+std::string CdnFolder::CurrentVersion() const {
+    if (auto record = Record()) return record->version;
+    return VersionText().value_or("");
+}
+
+std::vector<std::string> CdnFolder::VersionNames() const {
     std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(cdnDir)) {
-        const std::string name = item.path().filename().string();
-        if (!item.is_regular_file() || name.front() == '.' || name.find(".tmp.") != std::string::npos) continue;
-        if (!IsPlainName(name))
-            throw std::runtime_error(item.path().string() + ": a root file needs a plain name (letters, digits, . _ -)");
-        names.push_back(name);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.' || !Assets::VersionFile::IsValidVersion(name) || !entry.is_directory(ec)) continue;
+        if (fs::exists(entry.path() / Assets::PackageManifest::ManifestFileName(package_), ec)) names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        // The version file sorts last: it is what switches every client to the new version.
-        const bool aLast = a == versionFileName, bLast = b == versionFileName;
-        return aLast != bLast ? bLast : a < b;
-    });
-    std::vector<RootRecord> records;
-    for (const auto& name : names) {
-        const std::string path = (fs::path(cdnDir) / name).string();
-        std::string bytes = ReadFile(path);
-        // A signing key left in the folder would be handed to every player.
-        if (bytes.find("PRIVATE KEY-----") != std::string::npos)
-            throw std::runtime_error(path + ": holds a private key; it must never be published (keep keys out of the CDN folder)");
-        records.push_back({name, std::move(bytes)});
-    }
-    return records;
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-std::vector<std::string> LocalVersions(const std::string& cdnDir, const std::string& manifestFileName) {
-    struct Found {
-        std::string name;
-        fs::file_time_type time;
-    };
-    std::vector<Found> found;
-    for (const auto& item : fs::directory_iterator(cdnDir)) {
-        const std::string name = item.path().filename().string();
-        std::error_code ec;
-        if (!item.is_directory() || !IsPlainName(name) || name.front() == '.') continue;
-        const auto time = fs::last_write_time(item.path() / manifestFileName, ec);
-        if (!ec) found.push_back({name, time});
+VersionFolder CdnFolder::ReadVersion(const std::string& version) const {
+    VersionFolder folder;
+    folder.name = version;
+    const std::string path = PathOf(version + "/" + Assets::PackageManifest::ManifestFileName(package_));
+    try {
+        folder.manifestBytes = ReadFile(path, MaxManifestBytes);
+        folder.manifest = Assets::PackageManifest::Parse(folder.manifestBytes, path);
+    } catch (const std::exception& e) {
+        folder.problem = e.what();
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return a.time != b.time ? a.time > b.time : a.name > b.name; });
-    std::vector<std::string> out;
-    for (auto& f : found) out.push_back(std::move(f.name));
-    return out;
+    return folder;
+}
+
+uint64_t CdnFolder::NextSequence() const {
+    uint64_t highest = 0;
+    if (auto record = Record()) highest = record->sequence;
+    for (const auto& name : VersionNames()) highest = std::max(highest, ReadVersion(name).Sequence());
+    if (highest >= Assets::VersionRecord::MaxSequence)
+        throw std::runtime_error(root_ + ": the sequence numbers are used up (" + std::to_string(highest) + ")");
+    return highest + 1;
+}
+
+void CdnFolder::RequireSigner(const SigningKey& key) const {
+    const auto chain = Chain();
+    const auto record = Record();
+    std::string expected = chain.LastKeyId();
+    if (expected.empty() && record) expected = record->signer;
+    if (!expected.empty()) {
+        if (key.id == expected) return;
+        throw std::runtime_error("refusing to sign with the key " + key.id + ": " + root_ + " is signed by the key " +
+                                 expected + (chain.Size() ? " (the last key of its rotations)" : "") +
+                                 "; to change keys, use gameres rotate");
+    }
+    const std::string current = CurrentVersion();
+    if (current.empty()) return;  // the first version: any key
+    const std::string sigPath = PathOf(current + "/" + Assets::PackageManifest::SignatureFileName(package_));
+    const auto folder = ReadVersion(current);
+    const auto signature = ReadIfExists(sigPath, 1024);
+    if (!signature || !Assets::ManifestSignature::VerifyRaw(folder.manifestBytes, *signature, key.publicKey))
+        throw std::runtime_error("refusing to sign with the key " + key.id + ": the current version " + current + " of " +
+                                 root_ + " is not signed by it; to change keys, use gameres rotate");
+}
+
+PublishLock::PublishLock(const std::string& cdnDir) {
+    fs::create_directories(cdnDir);
+    const std::string path = cdnDir + "/.gameres.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw std::runtime_error(path + ": " + Engine::Files::ErrnoText(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        throw std::runtime_error(cdnDir + ": another gameres command is publishing to this folder");
+    }
+}
+
+PublishLock::~PublishLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace GameRes::detail

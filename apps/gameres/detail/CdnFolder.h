@@ -1,31 +1,77 @@
 #pragma once
-// What `gameres publish` and `gameres prune` read from a local CDN folder: the files at its root
-// (the version records and whatever else the team keeps there) and its version folders.
-// Internal to apps/gameres.
+// A CDN folder as the publishing commands see it: its root files (the signed version record, the
+// rotation file, the plain version file), its version folders, the sequence the next record gets
+// and the key that must sign it. Internal to apps/gameres.
+//
+// Reads throw std::runtime_error naming the file; nothing here writes except PublishLock's file.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/gameres/detail/SigningKey.h"
+#include "platform/assets/PackageManifest.h"
+#include "platform/assets/RotationChain.h"
+#include "platform/assets/VersionRecord.h"
+
 namespace GameRes::detail {
 
-struct RootRecord {
+// One version folder: its manifest's bytes and, when they parse, the manifest.
+struct VersionFolder {
     std::string name;
-    std::string bytes;
+    std::string manifestBytes;
+    std::optional<Assets::PackageManifest> manifest;
+    std::string problem;  // why the manifest is unusable
+    uint64_t Sequence() const { return manifest ? manifest->Sequence() : 0; }
 };
 
-// Every regular file at the root of `cdnDir`, in the order they are to be uploaded: sorted by
-// name, with `versionFileName` (the one record every client reads) last. Dot files and the
-// temporary files of an interrupted atomic write ("<name>.tmp.<...>") are left out. Throws
-// std::runtime_error for a root file whose name is not a plain name (letters, digits, ".", "_",
-// "-"), since it would become an address, and for one that holds a PEM private key.
-std::vector<RootRecord> ReadRootRecords(const std::string& cdnDir, const std::string& versionFileName);
+class CdnFolder final {
+public:
+    CdnFolder(std::string root, std::string packageName);
 
-// The version folders of `cdnDir` that hold `manifestFileName`, newest manifest first (ties:
-// the later name first), so that "the N most recent" has a meaning without the origin listing anything.
-std::vector<std::string> LocalVersions(const std::string& cdnDir, const std::string& manifestFileName);
+    const std::string& Root() const { return root_; }
+    const std::string& PackageName() const { return package_; }
+    // root + "/" + name.
+    std::string PathOf(const std::string& name) const;
 
-// True when `name` is 1 to 255 characters from letters, digits, ".", "_" and "-", and neither
-// "." nor "..": safe as a path segment of an address and of a local path.
-bool IsPlainName(const std::string& name);
+    // The current version record, if the folder has one (it parses, the signature is not checked).
+    std::optional<Assets::VersionRecord> Record() const;
+    // The rotations (none when there is no rotation file).
+    Assets::RotationChain Chain() const;
+    // The plain version file's text, if there is one.
+    std::optional<std::string> VersionText() const;
+    // The version clients act on: the record's, else (a folder from before records) the plain
+    // version file's; "" for a folder without either.
+    std::string CurrentVersion() const;
+
+    // Version folders present (valid names, not hidden), by name.
+    std::vector<std::string> VersionNames() const;
+    VersionFolder ReadVersion(const std::string& version) const;
+    // Highest sequence of the record and of every manifest, plus one. Throws when used up.
+    uint64_t NextSequence() const;
+
+    // Throws unless `key` may sign the folder's next record: the last key of the rotations, else
+    // the current record's signer, else (before records) a key under which the current manifest
+    // verifies. A folder with no current version takes any key.
+    void RequireSigner(const SigningKey& key) const;
+
+private:
+    std::string root_;
+    std::string package_;
+};
+
+// An exclusive lock on "<cdn>/.gameres.lock" for one publishing command, so two commands never
+// interleave their writes; released by the system when the process ends, however it ends.
+class PublishLock final {
+public:
+    explicit PublishLock(const std::string& cdnDir);
+    ~PublishLock();
+    PublishLock(const PublishLock&) = delete;
+    PublishLock& operator=(const PublishLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace GameRes::detail

@@ -4,8 +4,12 @@
 
 namespace GameRes::detail {
 
-std::string ReadFile(const std::string& path) {
-    auto bytes = Engine::Files::ReadIfExists(path);
+std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxBytes) {
+    return Engine::Files::ReadIfExists(path, maxBytes);
+}
+
+std::string ReadFile(const std::string& path, uint64_t maxBytes) {
+    auto bytes = Engine::Files::ReadIfExists(path, maxBytes);
     if (!bytes) throw Engine::FileError(path, "cannot open: no such file");
     return std::move(*bytes);
 }

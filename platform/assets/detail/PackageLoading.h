@@ -18,8 +18,8 @@ constexpr uint64_t MaxManifestBytes = 256ull << 20;
 constexpr uint64_t MaxKeyBytes = 64 * 1024;
 constexpr uint64_t MaxSignatureBytes = 1024;
 
-// The public key and, when present, the built-in version's verified manifest. Throws
-// std::runtime_error naming the file at fault.
+// The trust root and, when present, the built-in version's manifest, verified under that root.
+// Throws std::runtime_error naming the file at fault.
 std::shared_ptr<const BuiltinPackage> LoadBuiltin(const std::string& root, const std::string& name);
 
 struct ManifestRequest {
@@ -34,11 +34,17 @@ struct ManifestRequest {
     // How a downloaded manifest is written to the cache (the package's syncWrites). Unflushed is
     // safe: a copy damaged by a power cut fails its signature check, is deleted and fetched again.
     Engine::FileDurability cacheDurability = Engine::FileDurability::Flushed;
+    // Host mode: the record the version request verified for this version (null when the load is
+    // of another version) and the file of what the device accepted.
+    std::shared_ptr<const VerifiedRecord> verified;
+    std::string freshnessPath;
 };
 
 // The verified manifest of request.version: from the cache (a copy that no longer verifies is
-// deleted), else the built-in package, else downloaded and then kept in the cache. Throws
-// std::runtime_error naming the file or address.
+// deleted), else the built-in package, else downloaded and then kept in the cache. With a verified
+// record the manifest must be the one the record names (its SHA-256), and the record is then
+// recorded as accepted; without one its signature must verify under the keys the device trusts.
+// Throws std::runtime_error naming the file or address.
 std::shared_ptr<const PackageManifest> LoadManifest(const ManifestRequest& request);
 
 }  // namespace Assets::detail

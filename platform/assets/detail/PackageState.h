@@ -15,12 +15,14 @@
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/PackageOperation.h"
 #include "platform/assets/PlayModeParameters.h"
+#include "platform/assets/TrustRoot.h"
 #include "platform/assets/detail/CacheStore.h"
 #include "platform/assets/detail/Http.h"
 
 namespace Assets::detail {
 
 class DownloadJob;
+struct VerifiedRecord;
 
 // Completes operations on behalf of the package (PackageOperation's completion is protected).
 struct OperationAccess {
@@ -32,9 +34,10 @@ struct OperationAccess {
 // The built-in copy of one version, read at initialisation and immutable afterwards.
 struct BuiltinPackage {
     std::string root;
-    std::string publicKey;  // PEM
+    std::shared_ptr<const TrustRoot> trust;  // "<package>.trust", or the lone "<package>.pub"
     std::optional<std::string> version;
     std::shared_ptr<const PackageManifest> manifest;
+    std::string manifestSha256;  // of the built-in manifest's bytes
     std::unordered_map<std::string, std::string> pathByKey;  // cache key -> file path
 };
 
@@ -75,6 +78,9 @@ struct PackageState {
     // workers before they prune: a job whose manifest is no longer the active one keeps its hands
     // off the cache (relaxed is enough: a prune that races a switch only costs a download).
     std::atomic<uint64_t> activeGeneration{0};
+    // The record the last successful version request verified (host mode): the manifest load of
+    // its version checks against it and then records its sequence as accepted.
+    std::shared_ptr<const VerifiedRecord> verified;
     std::vector<std::weak_ptr<PackageOperation>> pending;
     std::vector<std::weak_ptr<DownloadJob>> jobs;
 
