@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/hotrt/ModuleLoadError.h"
@@ -104,21 +107,54 @@ ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFil
     return image;
 }
 
+std::optional<ImageFile> ImageFile::Adopt(ModuleFile& file) {
+    if (file.Size() == 0) return std::nullopt;
+    std::string path = "/proc/self/fd/" + std::to_string(file.fd_);
+    if (::access(path.c_str(), R_OK) != 0) return std::nullopt;
+    const auto size = static_cast<std::size_t>(file.Size());
+    return ImageFile(file.Release(), std::move(path), {}, size);
+}
+
 void ImageFile::Unlink() {
     if (diskPath_.empty()) return;
     ::unlink(diskPath_.c_str());
     diskPath_.clear();
 }
 
+const void* ImageFile::View() const {
+    if (!view_ && fd_ >= 0 && size_ > 0) {
+        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        if (view != MAP_FAILED) view_ = view;
+    }
+    return view_;
+}
+
 bool ImageFile::Holds(std::span<const std::uint8_t> bytes) const {
     if (fd_ < 0 || bytes.size() != size_) return false;
     if (size_ == 0) return true;
-    if (!view_) {
-        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
-        if (view == MAP_FAILED) return false;
-        view_ = view;
+    const void* view = View();
+    return view != nullptr && std::memcmp(view, bytes.data(), size_) == 0;
+}
+
+bool ImageFile::Holds(const ModuleFile& file) const {
+    if (fd_ < 0 || file.Size() != size_) return false;
+    struct stat mine {}, theirs {};
+    if (::fstat(fd_, &mine) == 0 && ::fstat(file.fd_, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+        mine.st_ino == theirs.st_ino)
+        return true;
+    if (size_ == 0) return true;
+    // Another file of the same size: compare its contents, read in pieces (a read, unlike a
+    // mapping, cannot fault if the file is cut short meanwhile).
+    const auto* view = static_cast<const unsigned char*>(View());
+    if (view == nullptr) return false;
+    std::vector<unsigned char> piece(std::min<std::size_t>(size_, 1 << 16));
+    for (std::size_t offset = 0; offset < size_;) {
+        const std::size_t want = std::min(piece.size(), size_ - offset);
+        if (file.ReadAt(offset, piece.data(), want) != want || std::memcmp(view + offset, piece.data(), want) != 0)
+            return false;
+        offset += want;
     }
-    return std::memcmp(view_, bytes.data(), size_) == 0;
+    return true;
 }
 
 void* OpenLibrary(const std::string& path) {
