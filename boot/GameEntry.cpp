@@ -6,10 +6,11 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "sdk/SdkBridge.h"
+#include "update/ByteText.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ResourceSystemBootstrapper.h"
+#include "update/ResourceUpdateFlow.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/Text.h"
 
 namespace Game::AOT {
 
@@ -67,6 +68,9 @@ void GameEntry::Awake() {
     SDKModule::SdkBridge::ResetStatic();
     // No duplicate check: a later boot component replaces the earlier one.
     InstanceSlot() = Engine::Handle<GameEntry>(this);
+    // The update flow finds the screen through Instance(), so a destroyed boot component reads as
+    // no screen at all.
+    ResourceUpdateFlow::BootScreenSource = []() -> IBootScreen* { return InstanceSlot().Get(); };
     gameObject().DontDestroyOnLoad();
     if (!uiRoot || !progressFill)
         Engine::Log::Error("[GameEntry] 启动 UI 引用未配置，场景里应有 GameEntry/SplashScreenUI，进度条不会更新。");
@@ -139,7 +143,7 @@ void GameEntry::AlertAppVersionTooLow(const std::string& minVersion, bool allowS
     });
 }
 
-std::string GameEntry::FormatBytes(int64_t bytes) { return detail::FormatBytes(bytes); }
+std::string GameEntry::FormatBytes(int64_t bytes) { return ByteText::FormatBytes(bytes); }
 
 void GameEntry::OpenAppStore() {
     const std::string url = ResourceServerConfig::Current()->appStoreUrl;

@@ -4,7 +4,8 @@
 // optional cancel button).
 //
 // When it wakes it resets the start-up state (launch policy, resource system, shader warm-up, SDK
-// bridge), becomes GameEntry::Instance() and survives scene loads. The resource update flow and
+// bridge), becomes GameEntry::Instance(), installs itself as the boot screen of the resource
+// update flow (it implements update/IBootScreen.h) and survives scene loads. The update flow and
 // game code ask it for progress and dialogs:
 //
 //   if (auto boot = GameEntry::Instance()) {
@@ -36,7 +37,7 @@
 #include <optional>
 #include <string>
 
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
@@ -44,12 +45,13 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Widgets.h"
+#include "update/IBootScreen.h"
 
 namespace Game::AOT {
 
-class GameEntry final : public Engine::Component {
+class GameEntry final : public Engine::Component, public IBootScreen {
 public:
-    using Decision = std::function<void(bool confirmed)>;
+    using Decision = IBootScreen::Decision;
 
     static constexpr const char* LoginSceneName = "LoginScene";
     // Retries after the first attempt of the resource stage (at most 4 attempts).
@@ -76,7 +78,7 @@ public:
     Engine::Handle<Engine::TextLabel> dialogCancelLabel;
 
     // Fills the bar with `progress` clamped to 0..1 and sets the stage text unchanged.
-    void SetProgress(float progress, const std::string& message);
+    void SetProgress(float progress, const std::string& message) override;
 
     // Shows the dialog and returns at once; `onDecision` (may be empty) later receives true for
     // confirm, false for cancel or close. An empty confirm text labels the button "确定"; an empty
@@ -86,7 +88,7 @@ public:
     // ShowDialog, then waits frame by frame until no dialog is visible (a dialog that replaced
     // this one included). Ends in its first step when the dialog cannot be shown.
     [[nodiscard]] Engine::Routine ShowDialogRoutine(std::string title, std::string content, std::string confirmText,
-                                                    std::string cancelText, Decision onDecision);
+                                                    std::string cancelText, Decision onDecision) override;
     // Closes the dialog with the decision false.
     void HideDialog();
     void OnDialogConfirm();
@@ -99,14 +101,14 @@ public:
     // The version-too-low notice: "前往更新", plus "稍后" only when `allowSkip`. It does not open
     // the store itself; `onConfirm` decides what the answer means.
     void AlertAppVersionTooLow(const std::string& minVersion, bool allowSkip, Decision onConfirm);
-    // "0 B", "1023 B", "1 KB", "1024 KB", "1.0 MB", ...
+    // "0 B", "1023 B", "1 KB", "1024 KB", "1.0 MB", ... (ByteText::FormatBytes).
     static std::string FormatBytes(int64_t bytes);
     // Opens the policy's `appStoreUrl`. Only https, http and market addresses are opened; any
     // other address is logged as a warning and not opened.
-    void OpenAppStore();
+    void OpenAppStore() override;
 
     // Ends the application (through the platform). Code after the call goes on.
-    void RequestQuit();
+    void RequestQuit() override;
 
     // Game code reports that the login user interface is ready: the boot screen is hidden at the
     // end of this frame and the boot component destroyed at the end of the next. Later calls do

@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "sdk/SdkBridge.h"
+#include "update/KestrelLauncher.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
@@ -123,7 +124,7 @@ Engine::Routine GameEntry::InitResourceSystemRoutine() {
 
         std::optional<std::string> reason;
         if (!TryGetResourceFailure(reason)) {
-            HotfixLauncher::DllBytesProvider = &HotfixAssetProvider::Read;
+            HotfixLauncher::DllBytesProvider = HotfixAssetProvider(KestrelLauncher::Package());
             Engine::Log::Info("[GameEntry] 热更程序集字节来源已切到资源包（取不到将回落包内 baseline）。");
             co_return;
         }

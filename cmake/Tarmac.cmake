@@ -1,13 +1,81 @@
-# Shared build settings and helpers for every folder.
+# Every folder of the build, each after the folders it depends on.
+set(TARMAC_FOLDERS
+    platform/text platform/engine platform/assets platform/hotrt platform/java java
+    fixmath framework sdk update hotfix boot
+    samples apps/gameres apps/gameboot)
 
-foreach(folder IN ITEMS platform/text platform/engine platform/assets platform/hotrt platform/java java
-                        fixmath framework sdk hotfix update boot samples apps/gameres apps/gameboot)
-    if(TARMAC_ONLY STREQUAL "" OR folder IN_LIST TARMAC_ONLY)
-        set(tarmac_wanted_${folder} TRUE)
-    else()
-        set(tarmac_wanted_${folder} FALSE)
+# tarmac_area_<folder>: the folder's tests, benchmarks and fuzz targets are built (every folder, or
+# those of TARMAC_ONLY). tarmac_wanted_<folder>: the folder itself is built. An area build pulls
+# in, from the link lists of its folders' CMakeLists.txt (and of their tests, benchmarks and fuzz
+# targets), every folder whose target they name, and again for those, so a partial build never
+# needs an if(TARGET ...) around a dependency.
+function(tarmac_resolve_area)
+    foreach(folder IN LISTS TARMAC_FOLDERS)
+        get_filename_component(short ${folder} NAME)
+        if(NOT folder STREQUAL "java" AND NOT folder STREQUAL "samples")
+            set(folder_of_tarmac_${short} ${folder})
+        endif()
+    endforeach()
+    # Targets that are not libraries but still belong to a folder (programs, jars, laid-out files).
+    set(folder_of_tarmac_java_jar java)
+    set(folder_of_tarmac_aotmeta platform/hotrt)
+    set(folder_of_vestra_fake_sdk_jar samples)
+    set(folder_of_tarmac_sample_game samples)
+    set(folder_of_tarmac_sample_packaged_files samples)
+    set(folder_of_gameres apps/gameres)
+    set(folder_of_gameboot apps/gameboot)
+
+    set(pending ${TARMAC_ONLY})
+    set(needed)
+    while(pending)
+        list(POP_FRONT pending folder)
+        if(folder IN_LIST needed)
+            continue()
+        endif()
+        if(NOT folder IN_LIST TARMAC_FOLDERS)
+            message(FATAL_ERROR "TARMAC_ONLY names ${folder}, which is not a folder of the build")
+        endif()
+        list(APPEND needed ${folder})
+        set(lists ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        if(folder IN_LIST TARMAC_ONLY)
+            string(REPLACE "platform/" "" short ${folder})
+            string(REPLACE "apps/" "" short ${short})
+            foreach(kind tests bench fuzz)
+                list(APPEND lists ${CMAKE_SOURCE_DIR}/${kind}/${short}/CMakeLists.txt)
+            endforeach()
+        endif()
+        foreach(file IN LISTS lists)
+            if(NOT EXISTS ${file})
+                continue()
+            endif()
+            file(READ ${file} text)
+            string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+            string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" names "${text}")
+            foreach(name IN LISTS names)
+                if(DEFINED folder_of_${name})
+                    list(APPEND pending ${folder_of_${name}})
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+
+    foreach(folder IN LISTS TARMAC_FOLDERS)
+        if(TARMAC_ONLY STREQUAL "" OR folder IN_LIST needed)
+            set(tarmac_wanted_${folder} TRUE PARENT_SCOPE)
+        else()
+            set(tarmac_wanted_${folder} FALSE PARENT_SCOPE)
+        endif()
+        if(TARMAC_ONLY STREQUAL "" OR folder IN_LIST TARMAC_ONLY)
+            set(tarmac_area_${folder} TRUE PARENT_SCOPE)
+        else()
+            set(tarmac_area_${folder} FALSE PARENT_SCOPE)
+        endif()
+    endforeach()
+    if(NOT TARMAC_ONLY STREQUAL "")
+        message(STATUS "Area build of ${TARMAC_ONLY}; with the folders it needs: ${needed}")
     endif()
-endforeach()
+endfunction()
+tarmac_resolve_area()
 
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
@@ -22,6 +90,11 @@ if(TARMAC_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 find_library(TARMAC_HTTPLIB_LIB NAMES cpp-httplib REQUIRED)
+# The shader compiler's offscreen OpenGL ES context (libegl-dev, libgles-dev). A machine without a
+# driver still links and runs: the compiler then reports that no context can be made.
+find_package(OpenGL REQUIRED COMPONENTS EGL)
+find_library(TARMAC_GLES_LIB NAMES GLESv2 REQUIRED)
+find_path(TARMAC_GLES_INCLUDE GLES3/gl3.h REQUIRED)
 find_path(TARMAC_HTTPLIB_INCLUDE httplib.h REQUIRED)
 
 set(TARMAC_WARNINGS -Wall -Wextra)
@@ -75,17 +148,22 @@ function(tarmac_library name)
     set_property(GLOBAL APPEND PROPERTY TARMAC_INSTALLED_LIBRARIES ${name})
 endfunction()
 
-# tarmac_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...]): a GoogleTest program registered
-# with CTest as one test.
+# tarmac_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [LAUNCHER command ...]): a GoogleTest
+# program registered with CTest as one test; LAUNCHER runs it through another program (for
+# example xvfb-run for a suite that needs an X server).
 function(tarmac_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_compile_options(${name} PRIVATE ${TARMAC_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         TARMAC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARMAC_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    if(ARG_LAUNCHER)
+        add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> --gtest_brief=1)
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()

@@ -985,6 +985,14 @@ enum class SkillUpBreakClearEffect : std::int32_t {
     Interrupt = 4,
 };
 
+enum class TriggerType : std::int32_t {
+    None = 0,
+    Normal = 1,
+    StayRange = 2,
+    ExitRange = 3,
+    StayInterceptRange = 4,
+};
+
 constexpr BattleImmunityBuffType operator|(BattleImmunityBuffType a, BattleImmunityBuffType b) {
     return static_cast<BattleImmunityBuffType>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
 }

@@ -7,6 +7,7 @@
 
 #include "fixmath/BattleFix64Utils.h"
 #include "platform/engine/Errors.h"
+#include "platform/text/NumberFormat.h"
 
 namespace BattleSystem {
 
@@ -22,7 +23,7 @@ void ThrowPowExponentOutOfRange() {
 void ThrowBadAsinInput(std::int64_t magnitudeRaw) {
     // The magnitude, not the signed input, in the default double text.
     const double magnitude = static_cast<double>(Fix64::FromRaw(magnitudeRaw));
-    throw Engine::ArithmeticError(fmt::format("Bad Asin Input:{}", magnitude));
+    throw Engine::ArithmeticError("Bad Asin Input:" + Text::NumberFormat::Format(magnitude, ""));
 }
 
 }  // namespace detail
@@ -35,7 +36,8 @@ constexpr detail::UInt128 Pow10(int exponent) {
     return result;
 }
 
-std::string FloatText(float value) { return fmt::format("{}", value); }
+// The platform's default float text: the shortest that reads back ("G").
+std::string FloatText(float value) { return Text::NumberFormat::Format(value, ""); }
 
 }  // namespace
 
@@ -79,12 +81,9 @@ int Fix64::RoundToInt(float f) {
 std::string Fix64::ToString() const { return FloatText(AsFloat()); }
 
 std::string Fix64::ToString(std::string_view format) const {
-    std::string pattern;
-    pattern.reserve(format.size() + 3);
-    pattern.append("{:").append(format).append("}");
     try {
-        return fmt::format(fmt::runtime(pattern), AsFloat());
-    } catch (const fmt::format_error& error) {
+        return Text::NumberFormat::Format(AsFloat(), format);
+    } catch (const Text::FormatError& error) {
         throw Engine::ArgumentError(fmt::format("Bad float format \"{}\": {}", format, error.what()), "format");
     }
 }

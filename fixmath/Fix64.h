@@ -329,10 +329,11 @@ public:
     // Nearest whole number, ties to even; non-finite or out-of-range input gives −2147483648.
     static int RoundToInt(float f);
 
-    // Shortest text that reads back as AsFloat() ("1.5", "-2").
+    // Shortest text that reads back as AsFloat() ("1.5", "-2", "2.2517998E+15").
     std::string ToString() const;
-    // AsFloat() formatted by a float format in the composite formatting syntax (".2f", "e"), the
-    // part after the colon of a placeholder. Engine::ArgumentError for a malformed format.
+    // AsFloat() formatted by a standard or custom numeric format string ("F2", "0.00", "P0"), as
+    // Text::NumberFormat formats a float. Engine::ArgumentError for a format a float rejects
+    // ("D", "X", a precision above 10000).
     std::string ToString(std::string_view format) const;
     // AsFloat() rounded to `round` decimal places (0 to 15, ties to even) in double precision, then
     // as ToString(). Engine::ArgumentError for other counts.

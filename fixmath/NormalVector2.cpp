@@ -3,9 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "fixmath/detail/RawMath.h"
+#include "platform/text/NumberFormat.h"
 
 namespace BattleSystem {
 
@@ -28,6 +27,8 @@ bool NormalVector2::Equals(NormalVector2 other) const { return FloatEquals(x, ot
 
 std::int32_t NormalVector2::GetHashCode() const { return detail::WrapAdd32(FloatHash(x), FloatHash(y)); }
 
-std::string NormalVector2::ToString() const { return fmt::format("x:{} y:{}", x, y); }
+std::string NormalVector2::ToString() const {
+    return "x:" + Text::NumberFormat::Format(x, "") + " y:" + Text::NumberFormat::Format(y, "");
+}
 
 }  // namespace BattleSystem

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "boot/Singleton.h"
+#include "framework/Singleton.h"
 #include "framework/CallBack.h"
 #include "framework/ConfigRow.h"
 #include "framework/AnyObject.h"

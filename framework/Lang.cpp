@@ -73,14 +73,14 @@ std::string Lang::Get(std::string_view key) {
     return std::string(key);
 }
 
-std::string Lang::GetWithArgs(std::string_view key, const Text::FormatArgs& args, size_t argCount) {
+std::string Lang::GetWithArgs(std::string_view key, std::span<const Text::FormatArg> args) {
     EnsureLoaded();
     if (key.empty()) return {};
     const auto& values = Table().values;
     std::string fallback;
     const std::string* format = nullptr;
     if (const auto found = values.Find(key)) {
-        if (argCount == 0) return std::string(*found);
+        if (args.empty()) return std::string(*found);
         fallback.assign(*found);
         format = &fallback;
     } else if (AdventureModeChineseFallback::TryGet(key, fallback)) {
@@ -89,9 +89,9 @@ std::string Lang::GetWithArgs(std::string_view key, const Text::FormatArgs& args
         fallback.assign(key);
         format = &fallback;
     }
-    if (argCount == 0) return *format;
+    if (args.empty()) return *format;
     try {
-        return Text::CompositeFormat::Format(*format, args, argCount);
+        return Text::CompositeFormat::Format(*format, args);
     } catch (const Text::FormatError&) {
         return *format;
     }

@@ -14,11 +14,13 @@
 // "entries" (key/value objects) or "values" (an object), any other JSON object (flat), and broken
 // JSON read by the loose readers. Malformed text never reaches the caller.
 //
-// Formatting uses "{0}"-style placeholders with fmt's specifier syntax; a malformed format comes
-// back unformatted. After changing the language, call ConfigManager::ReloadLanguage so that
-// localised table fields are rebuilt. Main thread only.
+// Formatting is the platform's composite formatting ("{0}", "{0,5}", "{0:F2}", "{0:N0}": see
+// Text::CompositeFormat); a malformed format, or a format string its argument rejects, comes back
+// unformatted. After changing the language, call ConfigManager::ReloadLanguage so that localised
+// table fields are rebuilt. Main thread only.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,13 +45,11 @@ public:
     // The text with `args` put into its placeholders; unformatted when the format is malformed.
     template <typename First, typename... Rest>
     static std::string Get(std::string_view key, const First& first, const Rest&... rest) {
-        Text::FormatArgs args;
-        args.push_back(first);
-        (args.push_back(rest), ...);
-        return GetWithArgs(key, args, 1 + sizeof...(Rest));
+        const std::array<Text::FormatArg, 1 + sizeof...(Rest)> args{Text::FormatArg(first), Text::FormatArg(rest)...};
+        return GetWithArgs(key, args);
     }
-    // As Get, with an argument store built by the caller; `argCount` 0 means no formatting.
-    static std::string GetWithArgs(std::string_view key, const Text::FormatArgs& args, size_t argCount);
+    // As Get, with arguments gathered by the caller (a Text::FormatArgs); none means no formatting.
+    static std::string GetWithArgs(std::string_view key, std::span<const Text::FormatArg> args);
 
     // Replaces the table by the pairs of `text` (any accepted shape) and marks it loaded.
     static void LoadFromText(std::string_view text);

@@ -9,8 +9,8 @@
 #include "platform/assets/ResourcePackage.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Paths.h"
+#include "platform/engine/Errors.h"
 #include "platform/text/Utf8.h"
-#include "update/KestrelLauncher.h"
 
 namespace Game::AOT {
 
@@ -40,20 +40,27 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     return ToLowerAscii(std::string(text.substr(text.size() - suffix.size()))) == ToLowerAscii(std::string(suffix));
 }
 
+// True when candidates[i] is not a repeat of an earlier candidate (repeats are tried, not logged).
+bool IsFirstTry(const std::array<std::string, 4>& candidates, size_t i) {
+    return std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), candidates[i]) ==
+           candidates.begin() + static_cast<std::ptrdiff_t>(i);
+}
+
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> HotfixAssetProvider::Read(const std::string& relativePath) {
+HotfixAssetProvider::HotfixAssetProvider(std::shared_ptr<Assets::ResourcePackage> package) : package(std::move(package)) {}
+
+std::optional<HotfixAssetProvider::Bytes> HotfixAssetProvider::Read(const std::string& relativePath) const {
     if (relativePath.empty() || !relativePath.starts_with(HotfixAssetPrefix)) return std::nullopt;
     // The module list names these files, and it is outside input: a path that could climb out of
     // the hot-update folder is never looked up.
     if (!Engine::Paths::IsSafeRelative(relativePath)) return std::nullopt;
-    const auto& package = KestrelLauncher::Package();
-    if (!package || !package->IsValid() || !KestrelLauncher::IsReady()) return std::nullopt;
+    if (!package || !package->IsValid()) return std::nullopt;
 
     const std::string fileName = relativePath.substr(HotfixAssetPrefix.size());
     const auto asset = LoadBytesAssetByCandidates(*package, fileName);
     if (!asset) return std::nullopt;
-    return std::vector<std::uint8_t>(asset->Bytes().begin(), asset->Bytes().end());
+    return Bytes(asset->Bytes().begin(), asset->Bytes().end());
 }
 
 std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAssetByCandidates(
@@ -71,14 +78,27 @@ std::shared_ptr<const Assets::RawBytesAsset> HotfixAssetProvider::LoadBytesAsset
         if (candidate.empty()) continue;
         try {
             const auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(candidate);
-            if (!handle || handle->Status() != Assets::OperationStatus::Succeeded) continue;
+            if (!handle || handle->Status() != Assets::OperationStatus::Succeeded) {
+                // Listed in the manifest but not loadable (its bytes failed the size or SHA-256
+                // check): not an absent file, and the reason must show. The package has dropped
+                // the copy, so the next resource stage downloads it again.
+                const auto manifest = package.ActiveManifest();
+                if (handle && manifest && manifest->Find(candidate) && IsFirstTry(candidates, i))
+                    Engine::Log::Warning("[HotfixAssetProvider] " + candidate + " 校验失败，不使用: " + handle->Error());
+                continue;
+            }
             auto asset = handle->GetAssetObject<Assets::RawBytesAsset>();
             if (!asset) continue;
             if (i > 0)
                 Engine::Log::Info("[HotfixAssetProvider] 地址 " + fileName + " 未命中，由候选 \"" + candidate + "\" 取到。");
             return asset;
         } catch (...) {
-            // A load that throws counts as a miss; the next candidate is tried.
+            // A load that throws counts as a miss and the next candidate is tried, but a throw is a
+            // fault (a package without a manifest, an unreadable cache), not an absent file: say
+            // why, once per address (repeated candidates are tried again, not logged again).
+            if (IsFirstTry(candidates, i))
+                Engine::Log::Warning("[HotfixAssetProvider] 加载 " + candidate + " 失败: " +
+                                     Engine::ErrorText(std::current_exception()));
         }
     }
     Engine::Log::Info("[HotfixAssetProvider] 资源包内未找到 " + fileName + "，将回落包内 baseline。");

@@ -2,21 +2,31 @@
 // HotfixAssetProvider: serves the hot-update files ("Hotfix/...") from the resource package, so
 // that code updated with the resources replaces the packaged baseline without an app release.
 //
-// The boot installs Read into HotfixLauncher::DllBytesProvider once the resource start-up has
-// settled successfully; the packaged file reader asks it first and falls back to the packaged
-// files folder when it answers nothing:
+// It is handed the package it serves from. The boot makes one from the launcher's package once the
+// resource start-up has settled successfully and installs it into the packaged file reader's slot,
+// which asks it first and falls back to the packaged files folder when it answers nothing:
 //
-//   HotfixLauncher::DllBytesProvider = &HotfixAssetProvider::Read;
+//   HotfixLauncher::DllBytesProvider = HotfixAssetProvider(KestrelLauncher::Package());
 //
 // "Hotfix/<file>" is looked up at four package addresses in turn: "Assets/GameRes/hotfix/<file>",
 // the same without a ".bytes" suffix (any letter case), and both again with the file name (not the
 // prefix) lower-cased. A hit on any but the first is logged.
 //
-// Only verified bytes are served: the package manager checks the manifest's signature when it
-// loads it and each file's size and SHA-256 when it loads an asset, and a load that fails either
-// check answers nothing here (so the baseline is used).
+// Only verified bytes are served, at full strength every boot: the package manager checks the
+// manifest's signature when it loads it and each file's size and SHA-256 when it loads an asset.
+// The launcher has the hot-update files checked the same way before the resource stage decides
+// what to download, so a damaged cached module is downloaded again in that stage rather than met
+// here. A listed file whose load still fails its check is logged as a warning with the reason and
+// answers nothing (the package has dropped the copy; the next resource stage fetches it).
 //
-// Read never throws for a missing file or an unready package. Main thread only; the asset loads
+// Things a caller could get wrong:
+// - Hand it the package of a ready launcher only: it checks that the package is valid (a later
+//   launcher run destroys the old package, which then answers nothing), not that its manifest is
+//   the current one.
+// - A candidate whose load throws counts as a miss, but the reason is logged as a warning: a
+//   fault in the package is never silently turned into "not found".
+//
+// Read never throws for a missing file or an unusable package. Main thread only; the asset loads
 // are synchronous.
 
 #include <cstdint>
@@ -35,7 +45,10 @@ namespace Game::AOT {
 
 class HotfixAssetProvider final {
 public:
-    HotfixAssetProvider() = delete;
+    using Bytes = std::vector<std::uint8_t>;
+
+    // Serves from `package`; a null package answers nothing.
+    explicit HotfixAssetProvider(std::shared_ptr<Assets::ResourcePackage> package);
 
     // Relative paths served by this source start with it (case-sensitive).
     static constexpr std::string_view HotfixAssetPrefix = "Hotfix/";
@@ -44,15 +57,23 @@ public:
     // Suffix the package address may lack.
     static constexpr std::string_view BytesSuffix = ".bytes";
 
-    // The bytes of `relativePath` ("Hotfix/<file>") from the ready package, or nothing: for other
-    // paths, paths with "." or ".." segments, before the package is ready, or when no candidate
+    // The bytes of `relativePath` ("Hotfix/<file>") from the package, or nothing: for other
+    // paths, paths with "." or ".." segments, without a valid package, or when no candidate
     // address holds a verified raw-bytes asset.
-    static std::optional<std::vector<std::uint8_t>> Read(const std::string& relativePath);
+    std::optional<Bytes> Read(const std::string& relativePath) const;
+
+    // Read, so that the source itself fills the packaged file reader's slot (which holds a copy).
+    std::optional<Bytes> operator()(const std::string& relativePath) const { return Read(relativePath); }
+
+    // The package it serves from (may be null).
+    const std::shared_ptr<Assets::ResourcePackage>& Package() const { return package; }
 
 private:
     static std::shared_ptr<const Assets::RawBytesAsset> LoadBytesAssetByCandidates(Assets::ResourcePackage& package,
                                                                                   const std::string& fileName);
     static std::string StripBytesSuffix(const std::string& fileName);
+
+    std::shared_ptr<Assets::ResourcePackage> package;
 };
 
 }  // namespace Game::AOT

@@ -15,7 +15,8 @@ namespace Game::AOT {
 
 namespace {
 
-std::string Join(std::string_view dir, std::string_view name) {
+// "<dir>/<name>", a relative path of the packaged files folder.
+std::string PathIn(std::string_view dir, std::string_view name) {
     std::string path(dir);
     path += '/';
     path += name;
@@ -74,8 +75,8 @@ Engine::Routine HotfixLauncher::LoadAotMetadataFile(std::string assemblyName, By
     const std::array<std::string, 2> candidates{assemblyName, assemblyName + ".bytes"};
     for (const std::string& candidate : candidates) {
         std::optional<Bytes> bytes;
-        co_await ReadBytesRoutine(Join(AotMetadataDir, candidate),
-                                  [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
+        co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(AotMetadataDir, candidate),
+                                                           [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
         if (!bytes || bytes->empty()) continue;
         auto code = HotRuntime::AotMetadata::LoadMetadataForAOTAssembly(*bytes, HotRuntime::HomologousImageMode::SuperSet);
         if (code != HotRuntime::LoadImageErrorCode::OK) {
@@ -94,8 +95,8 @@ Engine::Routine HotfixLauncher::LoadAotMetadataFile(std::string assemblyName, By
 
 Engine::Routine HotfixLauncher::LoadHotfixList(std::function<void(std::optional<std::vector<std::string>>)> onLoaded) {
     std::optional<Bytes> bytes;
-    co_await ReadBytesRoutine(Join(HotfixDir, HotfixListFileName),
-                              [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
+    co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(HotfixDir, HotfixListFileName),
+                                                       [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
     if (!bytes || bytes->empty()) {
         if (onLoaded) onLoaded(std::nullopt);
         co_return;
@@ -108,7 +109,8 @@ Engine::Routine HotfixLauncher::LoadHotfixDllFile(std::string fileName) {
     std::optional<Bytes> bytes;
     // A listed name that is absolute or climbs out of "Hotfix/" is never read from anywhere.
     if (!detail::IsRefusedModuleName(fileName)) {
-        co_await ReadBytesRoutine(Join(HotfixDir, fileName), [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
+        co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(HotfixDir, fileName),
+                                                           [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
     }
     if (!bytes || bytes->empty()) {
         Engine::Log::Error("[HotfixLauncher] 热更 DLL 读取失败: " + fileName);

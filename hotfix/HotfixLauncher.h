@@ -1,14 +1,15 @@
 #pragma once
-// HotfixLauncher: feeds the hot-update runtime and owns the packaged file reader.
+// HotfixLauncher: feeds the hot-update runtime with the supplementary metadata and the hot-update
+// modules, and creates the entry object.
 //
-// The reader. Every file the start-up layer reads from the read-only packaged files folder goes
-// through ReadBytesRoutine (public as ReadPackagedFileBytes): the byte provider slot
-// DllBytesProvider is asked first, and the packaged files folder is the fallback.
+// The packaged file reader it reads every file through is PackagedFileReader (update/); for game
+// code it is offered here too, under the names ReadPackagedFileBytes and DllBytesProvider (the
+// same routine and the same slot):
 //
 //   co_await HotfixLauncher::ReadPackagedFileBytes("GameConfig/ResourceServerConfig.json",
 //       [&](std::optional<HotfixLauncher::Bytes> bytes) { ... });   // nothing: missing/unreadable
 //
-// The launcher. LoadAll loads the supplementary metadata of every ahead-of-time module named by
+// LoadAll loads the supplementary metadata of every ahead-of-time module named by
 // the generated list "AOTGenericReferences, Assembly-Primary", then every module listed in
 // "Hotfix/hotfix_list.txt", in list order; CreateEntry then creates the entry object.
 //
@@ -16,9 +17,8 @@
 //   std::shared_ptr<IGameEntry> entry = HotfixLauncher::CreateEntry();  // null: see the log
 //
 // Things a caller could get wrong:
-// - Relative paths use "/" and stay inside the packaged files folder: a path that is absolute or
-//   has a ".." segment is refused and answers nothing (the provider is not asked either).
-// - A provider that answers an empty array counts as no answer; the packaged copy is read.
+// - The reader's rules apply to every file (see update/PackagedFileReader.h): paths that are
+//   absolute or have a ".." segment are refused, and a provider's empty answer counts as none.
 // - Loaded modules stay loaded for the life of the process; a second LoadAll loads every file
 //   again (the runtime reuses a module whose bytes it has already loaded).
 // - Main thread only: the provider is called inside the routine's first step.
@@ -34,18 +34,17 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/engine/Routine.h"
+#include "update/PackagedFileReader.h"
 
 namespace Game::AOT {
 
 class HotfixLauncher final {
 public:
-    using Bytes = std::vector<std::uint8_t>;
-    // Receives the bytes, or nothing when the file is missing or unreadable.
-    using BytesCallback = std::function<void(std::optional<Bytes>)>;
-    // A byte source for relative paths: bytes, or nothing (or an empty array) for no answer.
-    using BytesProvider = std::function<std::optional<Bytes>(const std::string& relativePath)>;
+    using Bytes = PackagedFileReader::Bytes;
+    using BytesCallback = PackagedFileReader::BytesCallback;
+    using BytesProvider = PackagedFileReader::BytesProvider;
     // A status text and a fraction from 0 to 1, after every loaded file.
     using ProgressCallback = std::function<void(const std::string& status, float fraction)>;
 
@@ -55,8 +54,9 @@ public:
     static constexpr std::string_view HotfixDir = "Hotfix";
     static constexpr std::string_view HotfixListFileName = "hotfix_list.txt";
 
-    // Asked first by every read; empty at first use. Nothing in the start-up layer resets it.
-    static inline BytesProvider DllBytesProvider;
+    // The packaged file reader's provider slot, PackagedFileReader::DllBytesProvider, under the
+    // name game code knows: asked first by every read; empty at first use; never reset.
+    static constexpr BytesProvider& DllBytesProvider = PackagedFileReader::DllBytesProvider;
 
     HotfixLauncher() = delete;
 
@@ -67,14 +67,12 @@ public:
     static std::shared_ptr<IGameEntry> CreateEntry();
     static bool HasEntry();
 
-    // The packaged file reader under its public name, for game code.
-    [[nodiscard]] static Engine::Routine ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult);
+    // PackagedFileReader::ReadPackagedFileBytes, for game code.
+    [[nodiscard]] static Engine::Routine ReadPackagedFileBytes(std::string relativePath, BytesCallback onResult) {
+        return PackagedFileReader::ReadPackagedFileBytes(std::move(relativePath), std::move(onResult));
+    }
 
 private:
-    // The launch file reader of the resource configuration reads through the private name.
-    friend class ResourceServerConfig;
-
-    [[nodiscard]] static Engine::Routine ReadBytesRoutine(std::string relativePath, BytesCallback onResult);
     static std::optional<std::vector<std::string>> ResolveAotMetadataAssemblyNames();
     [[nodiscard]] static Engine::Routine LoadAotMetadataFile(std::string assemblyName, BytesCallback onLoaded);
     [[nodiscard]] static Engine::Routine LoadHotfixList(

@@ -1,31 +1,66 @@
 #include "update/KestrelLauncher.h"
 
+#include <cstdint>
+
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "update/ResourceServerConfig.h"
-#include "update/detail/KestrelLauncherState.h"
-#include "update/detail/Text.h"
+#include "update/detail/TrailingSlashes.h"
 
 namespace Game::AOT {
 
-namespace detail {
+namespace {
 
-KestrelLauncherState& LauncherState() {
-    static KestrelLauncherState state;
+// The launcher's process-wide state. Main thread only.
+struct LauncherStateData {
+    std::shared_ptr<Assets::ResourcePackage> package;
+    bool isReady = false;
+    std::string lastError;
+    std::string remoteVersion;
+    std::string localVersion;
+    bool isHostMode = false;
+    std::shared_ptr<IResourceRuntimeHooks> hooks;
+    std::vector<std::string> remoteUrls;
+    KestrelLauncher::SpeedFloor speedFloor;
+    // A run is under way. Set and cleared only by RunScope.
+    bool starting = false;
+    // The run that set `starting`, and whether the last run ended by being abandoned.
+    uint64_t runId = 0;
+    bool lastRunAbandoned = false;
+    std::shared_ptr<KestrelLauncher::PrefixRemoteService> remoteService;
+};
+
+LauncherStateData& LauncherState() {
+    static LauncherStateData state;
     return state;
 }
 
-void KestrelLauncherAccess::Reset() {
-    Assets::AssetPackageManager::Destroy();
-    LauncherState() = KestrelLauncherState{};
-}
+// Holds `starting` for one run. A run that comes back to InitializeRoutine calls End; a run whose
+// routine is abandoned while it waits (the resource system's host is destroyed by a restart) has
+// its frame destroyed instead, and then the scope marks the run abandoned, so that the next run is
+// neither left waiting for ever nor mistaken for a finished one.
+class RunScope final {
+public:
+    RunScope() : run(++LauncherState().runId) {
+        LauncherState().starting = true;
+        LauncherState().lastRunAbandoned = false;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    ~RunScope() { Clear(/*abandoned=*/true); }
+    void End() { Clear(/*abandoned=*/false); }
 
-}  // namespace detail
-
-namespace {
-
-detail::KestrelLauncherState& S() { return detail::LauncherState(); }
+private:
+    void Clear(bool abandoned) {
+        auto& state = LauncherState();
+        if (!state.starting || state.runId != run) return;
+        state.starting = false;
+        state.lastRunAbandoned = abandoned;
+    }
+    const uint64_t run;
+};
 
 std::string Join(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
@@ -35,6 +70,24 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
     }
     return out;
 }
+
+bool Succeeded(const std::shared_ptr<Assets::PackageOperation>& operation) {
+    return operation && operation->Status() == Assets::OperationStatus::Succeeded;
+}
+
+}  // namespace
+
+// One package stage: its name in LastError() and the start of its "[BootTiming]" line.
+struct KestrelLauncher::Stage {
+    std::string_view name;
+    std::string_view timingLine;
+};
+
+namespace {
+
+constexpr std::string_view InitializeTiming = "[BootTiming] 1/6 InitializePackage（扫沙盒 + 逐 bundle 校验 + 内置 catalog）=";
+constexpr std::string_view VersionTiming = "[BootTiming] 2/6 RequestPackageVersion（网络，URL 带时间戳必回源）=";
+constexpr std::string_view ManifestTiming = "[BootTiming] 3/6 LoadPackageManifest（沙盒无该版本才下载清单）=";
 
 }  // namespace
 
@@ -61,35 +114,41 @@ std::vector<std::string> KestrelLauncher::PrefixRemoteService::GetRemoteUrls(con
 
 // Accessors ----------------------------------------------------------------------------------
 
-const std::shared_ptr<Assets::ResourcePackage>& KestrelLauncher::Package() { return S().package; }
-bool KestrelLauncher::IsReady() { return S().isReady; }
-const std::string& KestrelLauncher::LastError() { return S().lastError; }
-const std::string& KestrelLauncher::RemoteVersion() { return S().remoteVersion; }
-const std::string& KestrelLauncher::LocalVersion() { return S().localVersion; }
-bool KestrelLauncher::IsHostMode() { return S().isHostMode; }
-const std::shared_ptr<IResourceRuntimeHooks>& KestrelLauncher::Hooks() { return S().hooks; }
-std::vector<std::string>& KestrelLauncher::RemoteUrls() { return S().remoteUrls; }
+const std::shared_ptr<Assets::ResourcePackage>& KestrelLauncher::Package() { return LauncherState().package; }
+bool KestrelLauncher::IsReady() { return LauncherState().isReady; }
+const std::string& KestrelLauncher::LastError() { return LauncherState().lastError; }
+const std::string& KestrelLauncher::RemoteVersion() { return LauncherState().remoteVersion; }
+const std::string& KestrelLauncher::LocalVersion() { return LauncherState().localVersion; }
+bool KestrelLauncher::IsHostMode() { return LauncherState().isHostMode; }
+const std::shared_ptr<IResourceRuntimeHooks>& KestrelLauncher::Hooks() { return LauncherState().hooks; }
+std::vector<std::string>& KestrelLauncher::RemoteUrls() { return LauncherState().remoteUrls; }
+KestrelLauncher::SpeedFloor& KestrelLauncher::DownloadSpeedFloor() { return LauncherState().speedFloor; }
 
 void KestrelLauncher::SetHooks(std::shared_ptr<IResourceRuntimeHooks> hooks) {
-    S().hooks = std::move(hooks);
-    if (S().hooks && S().isReady) InstallHooks();
+    LauncherState().hooks = std::move(hooks);
+    if (LauncherState().hooks && LauncherState().isReady) InstallHooks();
+}
+
+void KestrelLauncher::ResetForTests() {
+    Assets::AssetPackageManager::Destroy();
+    LauncherState() = LauncherStateData{};
 }
 
 // Hooks are game code: an error from them is logged, and the launcher's state stays as it is, so
 // a faulty hook can neither leave `starting` set nor stop the resource system from settling.
 void KestrelLauncher::InstallHooks() {
-    if (!S().hooks) return;
+    if (!LauncherState().hooks) return;
     try {
-        S().hooks->Install();
+        LauncherState().hooks->Install();
     } catch (const std::exception& e) {
         Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Install 失败: " + Engine::ErrorText(e));
     }
 }
 
 void KestrelLauncher::ResetHooks() {
-    if (!S().hooks) return;
+    if (!LauncherState().hooks) return;
     try {
-        S().hooks->Reset();
+        LauncherState().hooks->Reset();
     } catch (const std::exception& e) {
         Engine::Log::Error("[KestrelLauncher] IResourceRuntimeHooks.Reset 失败: " + Engine::ErrorText(e));
     }
@@ -98,143 +157,132 @@ void KestrelLauncher::ResetHooks() {
 // Initialisation -----------------------------------------------------------------------------
 
 std::vector<std::string> KestrelLauncher::ResolveRemoteUrls() {
-    if (!S().remoteUrls.empty()) return S().remoteUrls;
+    if (!LauncherState().remoteUrls.empty()) return LauncherState().remoteUrls;
     return ResourceServerConfig::Current()->cdnUrls;
 }
 
 Assets::InitializeParameters KestrelLauncher::CreateInitializeOptions() {
-    S().isHostMode = false;
+    auto& state = LauncherState();
+    state.isHostMode = false;
     std::vector<std::string> roots = ResolveRemoteUrls();
     if (!roots.empty()) {
-        S().isHostMode = true;
+        state.isHostMode = true;
         Engine::Log::Info("[KestrelLauncher] host play mode. remote=" + Join(roots, ","));
-        S().remoteService = std::make_shared<PrefixRemoteService>(std::move(roots));
+        state.remoteService = std::make_shared<PrefixRemoteService>(std::move(roots));
         Assets::CacheFileSystemParameters cache;
-        cache.remoteServices = S().remoteService;
+        cache.remoteServices = state.remoteService;
         cache.fileVerifyMaxConcurrency = VerifyMaxConcurrency;
         cache.fileVerifyLevel = Assets::FileVerifyLevel::Low;
+        cache.speedFloorBytesPerSecond = state.speedFloor.bytesPerSecond;
+        cache.speedFloorSeconds = state.speedFloor.seconds;
+        cache.verifyBeforeUsePrefixes.assign(VerifyBeforeUsePrefixes.begin(), VerifyBeforeUsePrefixes.end());
         return Assets::InitializeParameters::Host({}, std::move(cache));
     }
     Engine::Log::Info("[KestrelLauncher] offline play mode (no remote url configured).");
     return Assets::InitializeParameters::Offline();
 }
 
-bool KestrelLauncher::CheckStage(std::string_view stage, const Assets::PackageOperation& operation) {
-    if (operation.Status() == Assets::OperationStatus::Succeeded) return true;
-    S().lastError = std::string(stage) + " failed: " + operation.Error();
-    Engine::Log::Error("[KestrelLauncher] " + S().lastError);
-    return false;
+void KestrelLauncher::FailStage(std::string_view stage, std::string_view error) {
+    LauncherState().lastError = std::string(stage) + " failed: " + std::string(error);
+    Engine::Log::Error("[KestrelLauncher] " + LauncherState().lastError);
 }
 
-void KestrelLauncher::Fail(std::string_view stage, const std::exception* error) {
-    S().lastError = std::string(stage) + " 异常：" + (error ? Engine::ErrorText(*error) : std::string());
-    Engine::Log::Error("[KestrelLauncher] " + S().lastError);
+void KestrelLauncher::FailStart(std::string_view stage, const std::exception& error) {
+    LauncherState().lastError = std::string(stage) + " 创建阶段 异常：" + Engine::ErrorText(error);
+    Engine::Log::Error("[KestrelLauncher] " + LauncherState().lastError);
 }
 
-Engine::Routine KestrelLauncher::InitializeRoutine() {
-    auto& s = S();
-    for (;;) {
-        if (!Assets::AssetPackageManager::IsInitialized()) s.isReady = false;
-        if (s.isReady && s.package && s.package->IsValid()) co_return;
-        if (!s.starting) break;
-        // Another run is under way: wait for it and leave its outcome alone. Only when that run
-        // was abandoned half-way (its routine ended with its component) does this one take over.
-        while (S().starting) co_await Engine::NextFrame{};
-        if (!S().lastRunAbandoned) co_return;
-    }
+bool KestrelLauncher::IsRunNeeded() {
+    auto& state = LauncherState();
+    if (!Assets::AssetPackageManager::IsInitialized()) state.isReady = false;
+    return !(state.isReady && state.package && state.package->IsValid());
+}
 
-    s.starting = true;
-    s.lastRunAbandoned = false;
-    // The routine may be abandoned while it waits (the resource system's host is destroyed by a
-    // restart): its frame is destroyed then, and this guard clears `starting` so that the next
-    // run is neither left waiting for ever nor mistaken for a finished one. Every normal end
-    // clears `starting` itself first.
-    struct StartingGuard {
-        uint64_t run;
-        ~StartingGuard() {
-            if (S().starting && S().runId == run) {
-                S().starting = false;
-                S().lastRunAbandoned = true;
-            }
-        }
-    } startingGuard{++s.runId};
-    // The old package goes with the manager below, so the launcher cannot stay "ready" during or
-    // after this run unless the run succeeds.
-    s.isReady = false;
-    s.lastError.clear();
-    s.remoteVersion.clear();
-    s.localVersion.clear();
+void KestrelLauncher::BeginRun() {
+    // The old package goes with the manager, so the launcher cannot stay "ready" during or after
+    // this run unless the run succeeds.
+    auto& state = LauncherState();
+    state.isReady = false;
+    state.lastError.clear();
+    state.remoteVersion.clear();
+    state.localVersion.clear();
     if (Assets::AssetPackageManager::IsInitialized()) Assets::AssetPackageManager::Destroy();
     ResetHooks();
-    s.package.reset();
-    s.remoteService.reset();
-    s.stageWatch.Restart();
+    state.package.reset();
+    state.remoteService.reset();
+}
+
+Engine::Routine KestrelLauncher::RunStageRoutine(Stage stage, std::function<std::shared_ptr<Assets::PackageOperation>()> start) {
+    const Engine::Stopwatch watch = Engine::Stopwatch::StartNew();
+    std::shared_ptr<Assets::PackageOperation> operation;
+    try {
+        operation = start();
+    } catch (const std::exception& e) {
+        FailStart(stage.name, e);
+        co_return;
+    }
+    co_await operation;
+    Engine::Log::Info(std::string(stage.timingLine) + std::to_string(watch.ElapsedMilliseconds()) + "ms");
+    if (!Succeeded(operation)) FailStage(stage.name, operation->Error());
+}
+
+Engine::Routine KestrelLauncher::RunPackageStagesRoutine() {
+    auto& state = LauncherState();
 
     std::shared_ptr<Assets::InitializePackageOperation> initialize;
-    try {
+    co_await RunStageRoutine({"InitializePackage", InitializeTiming}, [&] {
         Assets::AssetPackageManager::Initialize();
-        s.package = Assets::AssetPackageManager::CreatePackage(PackageName);
-        initialize = s.package->InitializeAsync(CreateInitializeOptions());
-    } catch (const std::exception& e) {
-        Fail("InitializePackage 创建阶段", &e);
-        s.starting = false;
-        co_return;
-    }
-    co_await initialize;
-    Engine::Log::Info("[BootTiming] 1/6 InitializePackage（扫沙盒 + 逐 bundle 校验 + 内置 catalog）=" +
-                      std::to_string(s.stageWatch.ElapsedMilliseconds()) + "ms");
-    if (!CheckStage("InitializePackage", *initialize)) {
-        s.starting = false;
-        co_return;
-    }
+        LauncherState().package = Assets::AssetPackageManager::CreatePackage(PackageName);
+        initialize = LauncherState().package->InitializeAsync(CreateInitializeOptions());
+        return initialize;
+    });
+    if (!Succeeded(initialize)) co_return;
 
-    s.stageWatch.Restart();
     std::shared_ptr<Assets::RequestPackageVersionOperation> versionRequest;
-    try {
-        versionRequest = s.package->RequestPackageVersionAsync(s.isHostMode, VersionTimeout);
-    } catch (const std::exception& e) {
-        Fail("RequestPackageVersion 创建阶段", &e);
-        s.starting = false;
-        co_return;
-    }
-    co_await versionRequest;
-    Engine::Log::Info("[BootTiming] 2/6 RequestPackageVersion（网络，URL 带时间戳必回源）=" +
-                      std::to_string(s.stageWatch.ElapsedMilliseconds()) + "ms");
-    if (!CheckStage("RequestPackageVersion", *versionRequest)) {
-        s.starting = false;
-        co_return;
-    }
+    co_await RunStageRoutine({"RequestPackageVersion", VersionTiming}, [&] {
+        versionRequest = LauncherState().package->RequestPackageVersionAsync(LauncherState().isHostMode, VersionTimeout);
+        return versionRequest;
+    });
+    if (!Succeeded(versionRequest)) co_return;
 
     const std::string version = versionRequest->PackageVersion();
-    if (s.remoteService) {
-        s.remoteService->SetVersion(version);
+    if (state.remoteService) {
+        state.remoteService->SetVersion(version);
         Engine::Log::Info("[KestrelLauncher] CDN 远端版本目录 = " + version);
     }
 
-    s.stageWatch.Restart();
     std::shared_ptr<Assets::LoadPackageManifestOperation> manifestLoad;
-    try {
-        manifestLoad = s.package->LoadPackageManifestAsync(version, ManifestTimeout);
-    } catch (const std::exception& e) {
-        Fail("LoadPackageManifest 创建阶段", &e);
-        s.starting = false;
-        co_return;
-    }
-    co_await manifestLoad;
-    Engine::Log::Info("[BootTiming] 3/6 LoadPackageManifest（沙盒无该版本才下载清单）=" +
-                      std::to_string(s.stageWatch.ElapsedMilliseconds()) + "ms");
-    if (!CheckStage("LoadPackageManifest", *manifestLoad)) {
-        s.starting = false;
-        co_return;
+    co_await RunStageRoutine({"LoadPackageManifest", ManifestTiming}, [&] {
+        manifestLoad = LauncherState().package->LoadPackageManifestAsync(version, ManifestTimeout);
+        return manifestLoad;
+    });
+    if (!Succeeded(manifestLoad)) co_return;
+
+    state.remoteVersion = version;
+    state.localVersion = state.package->GetPackageVersion();
+    state.isReady = true;
+}
+
+Engine::Routine KestrelLauncher::InitializeRoutine() {
+    for (;;) {
+        if (!IsRunNeeded()) co_return;
+        if (!LauncherState().starting) break;
+        // Another run is under way: wait for it and leave its outcome alone. Only when that run
+        // was abandoned half-way (its routine ended with its component) does this one take over.
+        while (LauncherState().starting) co_await Engine::NextFrame{};
+        if (!LauncherState().lastRunAbandoned) co_return;
     }
 
-    s.remoteVersion = version;
-    s.localVersion = s.package->GetPackageVersion();
-    s.isReady = true;
-    s.starting = false;
+    RunScope run;
+    BeginRun();
+    co_await RunPackageStagesRoutine();
+    run.End();
+
+    const auto& state = LauncherState();
+    if (!state.isReady) co_return;
     InstallHooks();
-    Engine::Log::Info("[KestrelLauncher] ready. package=GameRes version=" + s.localVersion +
-                      " remoteVersion=" + s.remoteVersion + " mode=" + (s.isHostMode ? "HostPlayMode" : "LocalPlayMode"));
+    Engine::Log::Info("[KestrelLauncher] ready. package=GameRes version=" + state.localVersion +
+                      " remoteVersion=" + state.remoteVersion + " mode=" + (state.isHostMode ? "HostPlayMode" : "LocalPlayMode"));
 }
 
 }  // namespace Game::AOT

@@ -20,6 +20,9 @@
 // CDN layout: "<root>/GameRes.version", and every other file under "<root>/<version>/".
 // Main thread only; the package manager does its I/O on threads of its own.
 
+#include <array>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "platform/assets/IRemoteServices.h"
+#include "platform/assets/PackageOperation.h"
 #include "platform/assets/PlayModeParameters.h"
 #include "platform/assets/ResourcePackage.h"
 #include "platform/engine/Routine.h"
@@ -83,11 +87,46 @@ public:
     // their trailing "/" are dropped when addresses are formed).
     static std::vector<std::string>& RemoteUrls();
 
+    // The speed floor of the package's downloads (see Assets::CacheFileSystemParameters): slower
+    // than bytesPerSecond for seconds in a row fails the transfer, which then moves to the next
+    // root. Read at each initialisation; writable like RemoteUrls, for hosts and tests that need
+    // short limits (a drip test with a 2 s window).
+    struct SpeedFloor {
+        int bytesPerSecond = 4096;
+        int seconds = 30;
+    };
+    static SpeedFloor& DownloadSpeedFloor();
+
+    // Package addresses whose cached files are checked at full strength (size and SHA-256) every
+    // boot before use, whatever the cheap start-up check found: the hot-update code and the
+    // tables and language files beside it. A damaged one is downloaded again in that boot, so a
+    // session never runs older code or texts in place of the current ones.
+    static constexpr std::array<std::string_view, 2> VerifyBeforeUsePrefixes = {"Assets/GameRes/hotfix/",
+                                                                                "Assets/GameRes/config/"};
+
+    // Destroys the package manager (every package and asset handle) and puts the launcher back to
+    // its first-use state: no package, not ready, no hooks, no RemoteUrls, the default speed
+    // floor. For tests and hosts that boot twice in one process; never while a run is under way.
+    static void ResetForTests();
+
 private:
+    struct Stage;
+
     static std::vector<std::string> ResolveRemoteUrls();
     static Assets::InitializeParameters CreateInitializeOptions();
-    static bool CheckStage(std::string_view stage, const Assets::PackageOperation& operation);
-    static void Fail(std::string_view stage, const std::exception* error);
+    // False when the launcher is ready with a valid package (a destroyed manager clears ready).
+    static bool IsRunNeeded();
+    // Clears the outcome of the last run and tears the old package down.
+    static void BeginRun();
+    // The three package stages; ready is set only when all three succeed.
+    [[nodiscard]] static Engine::Routine RunPackageStagesRoutine();
+    // One stage: starts the operation with `start` (a throw fails the stage as "<name> 创建阶段"),
+    // waits for it, logs its "[BootTiming]" line and records a failure in LastError(). The caller
+    // reads the outcome from the operation it started.
+    [[nodiscard]] static Engine::Routine RunStageRoutine(
+        Stage stage, std::function<std::shared_ptr<Assets::PackageOperation>()> start);
+    static void FailStage(std::string_view stage, std::string_view error);
+    static void FailStart(std::string_view stage, const std::exception& error);
     static void InstallHooks();
     static void ResetHooks();
 };

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "update/detail/ResourceServerConfigState.h"
-#include "update/detail/Text.h"
+#include "update/detail/TrailingSlashes.h"
 
 namespace Game::AOT {
 
@@ -41,6 +41,11 @@ void ResourceServerConfig::Reset() {
     state.builtinLoaded = false;
     state.remoteApplied = false;
     state.lastError.clear();
+}
+
+void ResourceServerConfig::ResetForTests(ResourceServerConfigData record) {
+    Reset();
+    ConfigState().current = std::make_shared<ResourceServerConfigData>(std::move(record));
 }
 
 bool ResourceServerConfig::IsAppVersionTooLow(std::string& minVersion) {

@@ -18,6 +18,7 @@
 //
 // Main thread only; no locks.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,10 +30,6 @@
 
 namespace Game::AOT {
 
-namespace detail {
-struct ResourceServerConfigAccess;
-}
-
 class ResourceServerConfig final {
 public:
     ResourceServerConfig() = delete;
@@ -41,6 +38,10 @@ public:
     static constexpr std::string_view BuiltinConfigPath = "GameConfig/ResourceServerConfig.json";
     // Whole-request timeout of the remote policy request, in seconds.
     static constexpr int RemoteTimeout = 10;
+    // The most bytes read of the launch file and of the remote policy file. Both are a few
+    // hundred bytes of settings and notices; a larger one (a wrong file, an endless answer) is
+    // refused before it is kept, so it can neither take the memory nor stall the boot.
+    static constexpr std::uint64_t MaxConfigFileBytes = 64 * 1024;
 
     // The active record; never null.
     static std::shared_ptr<const ResourceServerConfigData> Current();
@@ -59,8 +60,12 @@ public:
     // An empty package with no CDN root: nothing can be loaded, the start will fail.
     static bool IsBrokenEmptyPackage();
 
-    // A fresh record, both flags false, LastError "".
+    // A fresh record, both flags false, LastError "". The boot component calls it when it wakes.
     static void Reset();
+    // Reset, then `record` as Current(), taken as given (not cleaned: Normalize is for the launch
+    // file). For tests and hosts that boot twice or bring the policy themselves instead of a
+    // launch file.
+    static void ResetForTests(ResourceServerConfigData record);
 
     // Reads, cleans and applies the built-in launch file through the packaged file reader.
     [[nodiscard]] static Engine::Routine LoadBuiltinRoutine();
@@ -79,8 +84,6 @@ public:
     static bool IsAppVersionTooLow(std::string& minVersion);
 
 private:
-    friend struct detail::ResourceServerConfigAccess;
-
     static int ParseSegment(std::string_view segment);
     // Cleans a record read from the built-in file, in place, and returns it.
     static ResourceServerConfigData& Normalize(ResourceServerConfigData& raw);

@@ -1,10 +1,10 @@
 // The built-in half of ResourceServerConfig: reading the launch file from the packaged files.
-#include "hotfix/HotfixLauncher.h"
 #include "platform/engine/Log.h"
+#include "update/PackagedFileReader.h"
 #include "update/ResourceServerConfig.h"
 #include "update/detail/ConfigRecordReader.h"
 #include "update/detail/ResourceServerConfigState.h"
-#include "update/detail/Text.h"
+#include "update/detail/FlagText.h"
 
 namespace Game::AOT {
 
@@ -12,9 +12,10 @@ using detail::ConfigState;
 using detail::FlagText;
 
 Engine::Routine ResourceServerConfig::LoadBuiltinRoutine() {
-    std::optional<HotfixLauncher::Bytes> bytes;
-    co_await HotfixLauncher::ReadBytesRoutine(std::string(BuiltinConfigPath),
-                                              [&bytes](std::optional<HotfixLauncher::Bytes> read) { bytes = std::move(read); });
+    std::optional<PackagedFileReader::Bytes> bytes;
+    co_await PackagedFileReader::ReadPackagedFileBytes(
+        std::string(BuiltinConfigPath), [&bytes](std::optional<PackagedFileReader::Bytes> read) { bytes = std::move(read); },
+        MaxConfigFileBytes);
     if (!bytes || bytes->empty()) {
         Engine::Log::Warning(
             "[ResourceServerConfig] 包内配置读取失败（GameConfig/ResourceServerConfig.json），按单机模式处理（不做资源更新）。");

@@ -6,7 +6,7 @@
 #include "update/ResourceServerConfig.h"
 #include "update/detail/ConfigRecordReader.h"
 #include "update/detail/ResourceServerConfigState.h"
-#include "update/detail/Text.h"
+#include "update/detail/FlagText.h"
 
 namespace Game::AOT {
 
@@ -17,7 +17,7 @@ Engine::Routine ResourceServerConfig::GetTextRoutine(std::string url, int timeou
                                                      std::function<void(std::optional<std::string>)> onResult) {
     // The request lives in this frame: when the routine is abandoned while it waits, the frame is
     // destroyed and the last reference with it, which cancels the transfer.
-    auto request = Engine::WebRequest::Get(url, static_cast<double>(timeoutSeconds));
+    auto request = Engine::WebRequest::Get(url, static_cast<double>(timeoutSeconds), {}, MaxConfigFileBytes);
     co_await request;
     std::optional<std::string> body;
     if (request->Succeeded()) {

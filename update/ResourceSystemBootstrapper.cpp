@@ -12,7 +12,7 @@ namespace Game::AOT {
 
 namespace {
 
-struct BootstrapperState {
+struct BootstrapperStateData {
     Engine::Handle<ResourceSystemBootstrapper> host;
     bool settled = false;
     bool failed = false;
@@ -23,24 +23,24 @@ struct BootstrapperState {
     uint64_t generation = 0;
 };
 
-BootstrapperState& S() {
-    static BootstrapperState state;
+BootstrapperStateData& BootstrapperState() {
+    static BootstrapperStateData state;
     return state;
 }
 
 }  // namespace
 
 void ResourceSystemBootstrapper::EnsureStarted() {
-    if (S().host) return;
+    if (BootstrapperState().host) return;
     auto object = Engine::GameObject::Create(HostObjectName);
     object->DontDestroyOnLoad();
-    S().host = Engine::Handle<ResourceSystemBootstrapper>(object->AddComponent<ResourceSystemBootstrapper>());
+    BootstrapperState().host = Engine::Handle<ResourceSystemBootstrapper>(object->AddComponent<ResourceSystemBootstrapper>());
 }
 
 void ResourceSystemBootstrapper::Start() { StartRoutine(StartupRoutine()); }
 
 Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
-    const uint64_t generation = S().generation;
+    const uint64_t generation = BootstrapperState().generation;
     ResourceUpdateFlow::Reset();
     // The stages end normally whatever their outcome; an error escaping one would otherwise end
     // this routine without settling and leave the boot waiting for ever.
@@ -56,25 +56,25 @@ Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
             Engine::Log::Error("[ResourceSystem] 启动流程异常: " + Engine::ErrorText(e));
         }
     }
-    if (generation != S().generation) co_return;
+    if (generation != BootstrapperState().generation) co_return;
 
     const bool failed = !KestrelLauncher::IsReady();
-    S().failed = failed;
-    S().error = failed ? KestrelLauncher::LastError() : std::string();
-    S().settled = true;
+    BootstrapperState().failed = failed;
+    BootstrapperState().error = failed ? KestrelLauncher::LastError() : std::string();
+    BootstrapperState().settled = true;
     if (failed)
         Engine::Log::Error(
             "[ResourceSystem] 资源系统启动失败：资源加载将回落到 BuiltinStore.Load / EditorStore。编辑器下靠 EditorStore 兜底还能跑，真机上这是致命错误。err=" +
-            S().error);
+            BootstrapperState().error);
     else
         Engine::Log::Info("[ResourceSystem] ready. " + ResourceUpdateFlow::LastSummary());
     NotifySettled();
 }
 
 void ResourceSystemBootstrapper::NotifySettled() {
-    if (S().onSettled.Count() == 0) return;
+    if (BootstrapperState().onSettled.Count() == 0) return;
     try {
-        S().onSettled.Raise();
+        BootstrapperState().onSettled.Raise();
     } catch (const std::exception& e) {
         Engine::Log::Error("[ResourceSystem] OnSettled 回调失败: " + Engine::ErrorText(e));
     } catch (...) {
@@ -86,32 +86,32 @@ Engine::Routine ResourceSystemBootstrapper::WaitUntilSettled() {
     EnsureStarted();
     // Checked at the end of each frame: the host settles in the frame's routine step, so the
     // wait ends in the very frame the start-up settles.
-    while (!S().settled) {
+    while (!BootstrapperState().settled) {
         co_await Engine::EndOfFrame{};
         // A host destroyed by other code would never settle; start a fresh one instead of
         // waiting for ever.
-        if (!S().settled) EnsureStarted();
+        if (!BootstrapperState().settled) EnsureStarted();
     }
 }
 
 void ResourceSystemBootstrapper::ResetStatics() {
-    auto& s = S();
-    s.host.Reset();
-    s.settled = false;
-    s.failed = false;
-    s.error.clear();
-    ++s.generation;
+    auto& state = BootstrapperState();
+    state.host.Reset();
+    state.settled = false;
+    state.failed = false;
+    state.error.clear();
+    ++state.generation;
 }
 
 void ResourceSystemBootstrapper::Restart() {
-    if (auto* host = S().host.Get()) Engine::GameObject::Destroy(host->gameObject());
+    if (auto* host = BootstrapperState().host.Get()) Engine::GameObject::Destroy(host->gameObject());
     ResetStatics();
 }
 
-bool ResourceSystemBootstrapper::IsReady() { return S().settled && !S().failed; }
-bool ResourceSystemBootstrapper::IsFailed() { return S().settled && S().failed; }
-bool ResourceSystemBootstrapper::IsSettled() { return S().settled; }
-const std::string& ResourceSystemBootstrapper::Error() { return S().error; }
-Engine::Event<>& ResourceSystemBootstrapper::OnSettled() { return S().onSettled; }
+bool ResourceSystemBootstrapper::IsReady() { return BootstrapperState().settled && !BootstrapperState().failed; }
+bool ResourceSystemBootstrapper::IsFailed() { return BootstrapperState().settled && BootstrapperState().failed; }
+bool ResourceSystemBootstrapper::IsSettled() { return BootstrapperState().settled; }
+const std::string& ResourceSystemBootstrapper::Error() { return BootstrapperState().error; }
+Engine::Event<>& ResourceSystemBootstrapper::OnSettled() { return BootstrapperState().onSettled; }
 
 }  // namespace Game::AOT

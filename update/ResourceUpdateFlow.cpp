@@ -1,6 +1,5 @@
 #include "update/ResourceUpdateFlow.h"
 
-#include "boot/GameEntry.h"
 #include "platform/assets/ResourcePackage.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
@@ -8,8 +7,9 @@
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Time.h"
 #include "update/KestrelLauncher.h"
+#include "update/ByteText.h"
 #include "update/ResourceServerConfig.h"
-#include "update/detail/Text.h"
+#include "update/detail/FlagText.h"
 
 namespace Game::AOT {
 
@@ -25,12 +25,13 @@ struct FlowState {
     std::string lastSummary;
 };
 
-FlowState& S() {
+FlowState& UpdateFlowState() {
     static FlowState state;
     return state;
 }
 
-std::string Ms(const Engine::Stopwatch& watch) { return std::to_string(watch.ElapsedMilliseconds()); }
+std::string ElapsedMs(const Engine::Stopwatch& watch) { return std::to_string(watch.ElapsedMilliseconds()); }
+
 
 // The state of one download, shared by DownloadRoutine and its two notification handlers.
 struct DownloadState {
@@ -42,40 +43,48 @@ struct DownloadState {
 
 }  // namespace
 
-bool ResourceUpdateFlow::WasSkipped() { return S().wasSkipped; }
-bool ResourceUpdateFlow::HasPendingUpdate() { return S().hasPendingUpdate; }
-bool ResourceUpdateFlow::DownloadSucceeded() { return S().downloadSucceeded; }
-bool ResourceUpdateFlow::HasFatalFailure() { return S().hasFatalFailure; }
-const std::string& ResourceUpdateFlow::FailureReason() { return S().failureReason; }
-const std::string& ResourceUpdateFlow::LastSummary() { return S().lastSummary; }
+bool ResourceUpdateFlow::WasSkipped() { return UpdateFlowState().wasSkipped; }
+bool ResourceUpdateFlow::HasPendingUpdate() { return UpdateFlowState().hasPendingUpdate; }
+bool ResourceUpdateFlow::DownloadSucceeded() { return UpdateFlowState().downloadSucceeded; }
+bool ResourceUpdateFlow::HasFatalFailure() { return UpdateFlowState().hasFatalFailure; }
+const std::string& ResourceUpdateFlow::FailureReason() { return UpdateFlowState().failureReason; }
+const std::string& ResourceUpdateFlow::LastSummary() { return UpdateFlowState().lastSummary; }
 
 void ResourceUpdateFlow::Reset() {
-    auto& s = S();
-    s.wasSkipped = false;
-    s.hasPendingUpdate = false;
-    s.hasFatalFailure = false;
-    s.downloadSucceeded = true;
-    s.failureReason.clear();
-    s.lastSummary.clear();
+    auto& state = UpdateFlowState();
+    state.wasSkipped = false;
+    state.hasPendingUpdate = false;
+    state.hasFatalFailure = false;
+    state.downloadSucceeded = true;
+    state.failureReason.clear();
+    state.lastSummary.clear();
 }
 
 void ResourceUpdateFlow::Fail(const std::string& reason) {
-    S().hasFatalFailure = true;
-    S().failureReason = reason;
-    S().lastSummary = reason;
+    UpdateFlowState().hasFatalFailure = true;
+    UpdateFlowState().failureReason = reason;
+    UpdateFlowState().lastSummary = reason;
     Engine::Log::Error("[ResourceUpdate] " + reason);
 }
 
 void ResourceUpdateFlow::Summarise(const std::string& summary) {
-    S().lastSummary = summary;
+    UpdateFlowState().lastSummary = summary;
     Engine::Log::Info("[ResourceUpdate] " + summary);
 }
 
+IBootScreen* ResourceUpdateFlow::BootScreen() { return BootScreenSource ? BootScreenSource() : nullptr; }
+
 void ResourceUpdateFlow::SetProgress(float progress, const std::string& message) {
-    if (auto boot = GameEntry::Instance()) boot->SetProgress(progress, message);
+    if (auto* screen = BootScreen()) screen->SetProgress(progress, message);
 }
 
-std::string ResourceUpdateFlow::FormatBytes(int64_t bytes) { return detail::FormatBytes(bytes); }
+void ResourceUpdateFlow::OpenAppStore() {
+    if (auto* screen = BootScreen()) screen->OpenAppStore();
+}
+
+void ResourceUpdateFlow::RequestQuit() {
+    if (auto* screen = BootScreen()) screen->RequestQuit();
+}
 
 void ResourceUpdateFlow::RememberVersion(const std::string& version) {
     if (version.empty()) return;
@@ -89,13 +98,14 @@ void ResourceUpdateFlow::RememberVersion(const std::string& version) {
 
 Engine::Routine ResourceUpdateFlow::DialogRoutine(std::string title, std::string content, std::string confirmText,
                                                   std::string cancelText, std::function<void(bool)> onDecision) {
-    auto boot = GameEntry::Instance();
-    if (!boot) {
+    IBootScreen* screen = BootScreen();
+    if (!screen) {
         Engine::Log::Warning("[ResourceUpdate] 启动 UI 不可用，弹窗自动按「取消」处理：" + title);
         if (onDecision) onDecision(false);
         co_return;
     }
-    co_await boot->ShowDialogRoutine(std::move(title), std::move(content), std::move(confirmText),
+    // The screen's routine holds the screen weakly: the pointer is not used after this step.
+    co_await screen->ShowDialogRoutine(std::move(title), std::move(content), std::move(confirmText),
                                      std::move(cancelText), std::move(onDecision));
 }
 
@@ -104,14 +114,14 @@ Engine::Routine ResourceUpdateFlow::RunRoutine() {
     // The stages end normally by design; an unexpected error must still count as a failed
     // resource stage, never as an up-to-date package.
     try {
-        S().stageWatch.Restart();
+        UpdateFlowState().stageWatch.Restart();
         co_await ResourceServerConfig::FetchRemoteRoutine();
-        Engine::Log::Info("[BootTiming] 4/6 FetchRemote(app_config.json)=" + Ms(S().stageWatch) + "ms 生效=" +
+        Engine::Log::Info("[BootTiming] 4/6 FetchRemote(app_config.json)=" + ElapsedMs(UpdateFlowState().stageWatch) + "ms 生效=" +
                           detail::FlagText(ResourceServerConfig::IsRemoteApplied()));
 
-        S().stageWatch.Restart();
+        UpdateFlowState().stageWatch.Restart();
         co_await CheckAppVersionRoutine();
-        Engine::Log::Info("[BootTiming] 5/6 CheckAppVersion=" + Ms(S().stageWatch) + "ms");
+        Engine::Log::Info("[BootTiming] 5/6 CheckAppVersion=" + ElapsedMs(UpdateFlowState().stageWatch) + "ms");
 
         co_await CheckAndDownloadRoutine();
     } catch (const std::exception& e) {
@@ -134,18 +144,17 @@ Engine::Routine ResourceUpdateFlow::CheckAppVersionRoutine() {
     bool goToStore = false;
     co_await DialogRoutine("版本过低", content, "前往更新", allowSkip ? "稍后" : "",
                            [&goToStore](bool decision) { goToStore = decision; });
-    if (goToStore)
-        if (auto boot = GameEntry::Instance()) boot->OpenAppStore();
+    if (goToStore) OpenAppStore();
     if (!allowSkip) {
         Engine::Log::Warning("[ResourceUpdate] 强制更新：不放行当前版本，退出游戏。");
-        if (auto boot = GameEntry::Instance()) boot->RequestQuit();
+        RequestQuit();
     }
 }
 
 Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
-    auto& s = S();
+    auto& state = UpdateFlowState();
     if (!ResourceServerConfig::HasCdn()) {
-        s.wasSkipped = true;
+        state.wasSkipped = true;
         if (ResourceServerConfig::IsEmptyPackage())
             Fail("空包但未配置 CDN：包内无任何资源可加载，启动必然失败。");
         else
@@ -153,7 +162,7 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
         co_return;
     }
     if (!KestrelLauncher::IsHostMode()) {
-        s.wasSkipped = true;
+        state.wasSkipped = true;
         Summarise("非 HostPlayMode，跳过资源下载（编辑器模拟 / 单机包）。 版本验证已执行：remote=" +
                   KestrelLauncher::RemoteVersion() + " local=" + KestrelLauncher::LocalVersion());
         co_return;
@@ -170,31 +179,41 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
     Engine::Log::Info("[ResourceUpdate] 版本验证：remote=" + remote + " local=" + local +
                       " lastDownloaded=" + (last.empty() ? std::string("(首次)") : last));
 
-    s.stageWatch.Restart();
-    std::shared_ptr<Assets::ResourceDownloader> downloader;
-    try {
-        downloader = package->CreateResourceDownloader(MaxConcurrency, RetryCount);
-    } catch (const std::exception& e) {
-        Fail(std::string("创建资源下载器失败：") + e.what());
-        co_return;
-    }
-    if (!downloader) {
-        Fail(std::string("创建资源下载器失败：") + "返回 null");
-        co_return;
-    }
+    state.stageWatch.Restart();
+    const auto downloader = CreateDownloader(*package);
+    if (!downloader) co_return;
 
     const int32_t count = downloader->TotalDownloadCount();
     const int64_t bytes = downloader->TotalDownloadBytes();
-    Engine::Log::Info("[BootTiming] 6/6 差分 CreateResourceDownloader=" + Ms(s.stageWatch) + "ms 待下载=" +
-                      std::to_string(count) + " 个 / " + FormatBytes(bytes));
+    Engine::Log::Info("[BootTiming] 6/6 差分 CreateResourceDownloader=" + ElapsedMs(state.stageWatch) + "ms 待下载=" +
+                      std::to_string(count) + " 个 / " + ByteText::FormatBytes(bytes));
     if (count == 0) {
         Summarise("资源已是最新（version=" + local + "），无需下载。");
         RememberVersion(local);
         co_return;
     }
+    co_await AskAndDownloadRoutine(downloader, remote, local);
+}
 
-    s.hasPendingUpdate = true;
-    Engine::Log::Info("[ResourceUpdate] 检测到待下载资源：" + std::to_string(count) + " 个文件，" + FormatBytes(bytes));
+std::shared_ptr<Assets::ResourceDownloader> ResourceUpdateFlow::CreateDownloader(Assets::ResourcePackage& package) {
+    std::shared_ptr<Assets::ResourceDownloader> downloader;
+    try {
+        downloader = package.CreateResourceDownloader(MaxConcurrency, RetryCount);
+    } catch (const std::exception& e) {
+        Fail(std::string("创建资源下载器失败：") + e.what());
+        return nullptr;
+    }
+    if (!downloader) Fail(std::string("创建资源下载器失败：") + "返回 null");
+    return downloader;
+}
+
+Engine::Routine ResourceUpdateFlow::AskAndDownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
+                                                          std::string remote, std::string local) {
+    auto& state = UpdateFlowState();
+    const int32_t count = downloader->TotalDownloadCount();
+    const int64_t bytes = downloader->TotalDownloadBytes();
+    state.hasPendingUpdate = true;
+    Engine::Log::Info("[ResourceUpdate] 检测到待下载资源：" + std::to_string(count) + " 个文件，" + ByteText::FormatBytes(bytes));
     const auto config = ResourceServerConfig::Current();
     const bool emptyPackage = ResourceServerConfig::IsEmptyPackage();
     const bool allowSkip = config->allowSkipResourceUpdate && !emptyPackage;
@@ -204,19 +223,18 @@ Engine::Routine ResourceUpdateFlow::CheckAndDownloadRoutine() {
     bool start = false;
     co_await DialogRoutine("资源更新",
                            "检测到新版本 " + remote + "\n更新内容 " + std::to_string(count) + " 项，约 " +
-                               FormatBytes(bytes) + "。\n是否现在下载更新？",
+                               ByteText::FormatBytes(bytes) + "。\n是否现在下载更新？",
                            "立即更新", allowSkip ? "稍后" : "退出", [&start](bool decision) { start = decision; });
     if (start) {
-        s.stageWatch.Restart();
+        state.stageWatch.Restart();
         co_await DownloadRoutine(downloader, local);
-        Engine::Log::Info("[BootTiming] 下载阶段总耗时=" + Ms(S().stageWatch) + "ms（上面 1~6 项都属于「检查」，不含本行）");
+        Engine::Log::Info("[BootTiming] 下载阶段总耗时=" + ElapsedMs(UpdateFlowState().stageWatch) + "ms（上面 1~6 项都属于「检查」，不含本行）");
         co_return;
     }
 
-    s.lastSummary = allowSkip ? "用户选择稍后更新，本次跳过下载（资源可能不完整，仅测试环境应出现）。" : "用户放弃更新，退出游戏。";
-    Engine::Log::Warning("[ResourceUpdate] " + s.lastSummary);
-    if (!allowSkip)
-        if (auto boot = GameEntry::Instance()) boot->RequestQuit();
+    state.lastSummary = allowSkip ? "用户选择稍后更新，本次跳过下载（资源可能不完整，仅测试环境应出现）。" : "用户放弃更新，退出游戏。";
+    Engine::Log::Warning("[ResourceUpdate] " + state.lastSummary);
+    if (!allowSkip) RequestQuit();
 }
 
 Engine::Routine ResourceUpdateFlow::DownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
@@ -230,9 +248,9 @@ Engine::Routine ResourceUpdateFlow::DownloadRoutine(std::shared_ptr<Assets::Reso
         // Throttled to one update per ProgressInterval; the one that reaches the total always shows.
         if (now - state->lastReportTime < ProgressInterval && p.currentCount < state->totalCount) return;
         state->lastReportTime = now;
-        SetProgress(p.progress, "正在下载资源 " + detail::RoundHalfAway(p.progress * 100.0f) + "%（" +
+        SetProgress(p.progress, "正在下载资源 " + ByteText::RoundHalfAway(p.progress * 100.0f) + "%（" +
                                     std::to_string(p.currentCount) + "/" + std::to_string(state->totalCount) + " 项，" +
-                                    FormatBytes(p.currentBytes) + " / " + FormatBytes(state->totalBytes) + "）");
+                                    ByteText::FormatBytes(p.currentBytes) + " / " + ByteText::FormatBytes(state->totalBytes) + "）");
     });
     const auto errorId = downloader->AddErrorHandler([state](const Assets::DownloadError& e) {
         state->lastError = e.fileName + " -> " + e.error;
@@ -248,19 +266,19 @@ Engine::Routine ResourceUpdateFlow::DownloadRoutine(std::shared_ptr<Assets::Reso
         }
     } guard{downloader, progressId, errorId};
 
-    SetProgress(0, "正在下载资源 0%（0/" + std::to_string(state->totalCount) + " 项，共 " + FormatBytes(state->totalBytes) +
+    SetProgress(0, "正在下载资源 0%（0/" + std::to_string(state->totalCount) + " 项，共 " + ByteText::FormatBytes(state->totalBytes) +
                        "）");
     downloader->BeginDownload();
     co_await downloader;
 
     if (downloader->Status() == Assets::OperationStatus::Succeeded) {
-        S().downloadSucceeded = true;
-        S().lastSummary = "资源下载完成：" + std::to_string(state->totalCount) + " 个文件，" + FormatBytes(state->totalBytes) +
+        UpdateFlowState().downloadSucceeded = true;
+        UpdateFlowState().lastSummary = "资源下载完成：" + std::to_string(state->totalCount) + " 个文件，" + ByteText::FormatBytes(state->totalBytes) +
                           "（version=" + version + "）";
-        Engine::Log::Info("[ResourceUpdate] " + S().lastSummary);
+        Engine::Log::Info("[ResourceUpdate] " + UpdateFlowState().lastSummary);
         RememberVersion(version);
     } else {
-        S().downloadSucceeded = false;
+        UpdateFlowState().downloadSucceeded = false;
         Fail("资源下载失败：" + (!state->lastError.empty() ? state->lastError : downloader->Error()));
     }
 }

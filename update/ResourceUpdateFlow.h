@@ -12,7 +12,8 @@
 //
 // Outcomes are flags and a summary line, never errors. A declined download is not a fatal
 // failure (with skip not allowed it requests the quit instead). Dialogs and progress go through
-// GameEntry::Instance(); without one every question is answered false.
+// the boot screen that BootScreenSource finds (update/IBootScreen.h, implemented by the boot
+// component); without one every question is answered false.
 //
 // Main thread only: the download notifications arrive on the main thread.
 
@@ -22,10 +23,12 @@
 #include <string>
 
 #include "platform/engine/Routine.h"
+#include "update/IBootScreen.h"
 
 namespace Assets {
 class ResourceDownloader;
-}
+class ResourcePackage;
+}  // namespace Assets
 
 namespace Game::AOT {
 
@@ -38,7 +41,13 @@ public:
     static constexpr float ProgressInterval = 0.1f; // seconds of unscaled time between updates
     static constexpr const char* LastVersionPrefsKey = "ResourceUpdate.LastVersion";
 
-    // Back to the first-use values (DownloadSucceeded true, everything else false or empty).
+    // Finds the boot screen each time the flow shows progress or a dialog: the current screen, or
+    // null when there is none. The boot component installs it when it wakes; empty at first use.
+    // Reset leaves it alone.
+    static inline std::function<IBootScreen*()> BootScreenSource;
+
+    // Back to the first-use values (DownloadSucceeded true, everything else false or empty); for
+    // every new resource start-up, tests and hosts that boot twice.
     static void Reset();
     // The whole flow; ends normally whatever the outcome.
     [[nodiscard]] static Engine::Routine RunRoutine();
@@ -59,6 +68,12 @@ public:
 private:
     [[nodiscard]] static Engine::Routine CheckAppVersionRoutine();
     [[nodiscard]] static Engine::Routine CheckAndDownloadRoutine();
+    // The downloader of every file the package lacks; null, with the flow failed, when it cannot
+    // be created.
+    static std::shared_ptr<Assets::ResourceDownloader> CreateDownloader(Assets::ResourcePackage& package);
+    // The "资源更新" question for a non-empty download, then the download or the refusal.
+    [[nodiscard]] static Engine::Routine AskAndDownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
+                                                               std::string remote, std::string local);
     [[nodiscard]] static Engine::Routine DownloadRoutine(std::shared_ptr<Assets::ResourceDownloader> downloader,
                                                          std::string version);
     [[nodiscard]] static Engine::Routine DialogRoutine(std::string title, std::string content, std::string confirmText,
@@ -66,8 +81,10 @@ private:
     static void Fail(const std::string& reason);
     static void Summarise(const std::string& summary);
     static void SetProgress(float progress, const std::string& message);
+    static void OpenAppStore();
+    static void RequestQuit();
+    static IBootScreen* BootScreen();
     static void RememberVersion(const std::string& version);
-    static std::string FormatBytes(int64_t bytes);
 };
 
 }  // namespace Game::AOT

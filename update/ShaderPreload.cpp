@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "boot/GameEntry.h"
 #include "platform/assets/ResourcePackage.h"
 #include "platform/assets/Shader.h"
 #include "platform/assets/ShaderPreloadAsset.h"
@@ -21,7 +20,7 @@ struct PreloadState {
     std::shared_ptr<Assets::AssetHandle> listHandle;
 };
 
-PreloadState& S() {
+PreloadState& ShaderPreloadState() {
     static PreloadState state;
     return state;
 }
@@ -29,21 +28,20 @@ PreloadState& S() {
 }  // namespace
 
 void ShaderPreload::Reset() {
-    S().warmed = false;
-    S().heldShaderHandles.clear();
-    S().listHandle.reset();
+    ShaderPreloadState().warmed = false;
+    ShaderPreloadState().heldShaderHandles.clear();
+    ShaderPreloadState().listHandle.reset();
 }
 
 const std::vector<std::shared_ptr<Assets::AssetHandle>>& ShaderPreload::HeldShaderHandles() {
-    return S().heldShaderHandles;
+    return ShaderPreloadState().heldShaderHandles;
 }
 
-bool ShaderPreload::IsWarmed() { return S().warmed; }
+bool ShaderPreload::IsWarmed() { return ShaderPreloadState().warmed; }
 
 Engine::Routine ShaderPreload::WarmUpRoutine() {
-    if (S().warmed) co_return;
-    S().warmed = true;  // from here on every outcome counts as the one attempt
-    if (GameEntry::EditorResourceMode()) co_return;
+    if (ShaderPreloadState().warmed) co_return;
+    ShaderPreloadState().warmed = true;  // from here on every outcome counts as the one attempt
 
     const auto package = KestrelLauncher::Package();
     if (!KestrelLauncher::IsReady() || !package) {
@@ -72,13 +70,13 @@ Engine::Routine ShaderPreload::WarmUpRoutine() {
         auto handle = package->LoadAssetSync<Assets::Shader>(path);
         if (!handle || !handle->IsValid()) continue;
         if (handle->AssetObject()) {
-            S().heldShaderHandles.push_back(std::move(handle));
+            ShaderPreloadState().heldShaderHandles.push_back(std::move(handle));
             ++loaded;
         } else {
             handle->Release();
         }
     }
-    S().listHandle = std::move(listHandle);
+    ShaderPreloadState().listHandle = std::move(listHandle);
     Engine::Log::Info("[ShaderPreload] 预加载完成。svc=" + std::to_string(list->VariantCollections().size()) +
                       " shader=" + std::to_string(list->Shaders().size()) + " loaded=" + std::to_string(loaded) +
                       " material=" + std::to_string(list->Materials().size()));

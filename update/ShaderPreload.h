@@ -4,6 +4,9 @@
 // WarmUpRoutine loads the warm-up list "Assets/GameRes/shaders/ShaderPreload.asset" (an
 // Assets::ShaderPreloadAsset produced by the resource build) from the ready package, compiles
 // every variant collection it names, and loads and holds the further shaders it lists by address.
+// The collections compile through their installed compiler (by default Engine::ShaderCompiler on
+// its offscreen OpenGL ES context, made here on first use); a failing variant is a warning, and a
+// machine without a context gets one warning and the warm-up goes on.
 //
 //   co_await ShaderPreload::WarmUpRoutine();   // all work in its first step; never waits
 //

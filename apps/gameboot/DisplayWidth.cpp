@@ -1,22 +1,16 @@
 #include "apps/gameboot/DisplayWidth.h"
 
+#include "platform/text/Utf8.h"
+
 namespace GameBoot {
 namespace {
 
-// Decodes one code point at `at`; an invalid or cut sequence decodes as its first byte alone.
-char32_t Decode(std::string_view s, size_t at, size_t& length) {
-    const auto b0 = static_cast<unsigned char>(s[at]);
-    length = 1;
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra <= 0 || at + extra >= s.size()) return b0;
-    char32_t c = b0 & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(s[at + i]);
-        if ((b & 0xC0) != 0x80) return b0;
-        c = (c << 6) | (b & 0x3F);
+// Calls `visit(codePoint)` for each character; an invalid byte is one U+FFFD.
+template <class Visit>
+void ForEachCodePoint(std::string_view text, Visit&& visit) {
+    for (size_t at = 0; at < text.size();) {
+        if (!visit(Text::Utf8::Next(text, at))) return;
     }
-    length = static_cast<size_t>(extra) + 1;
-    return c;
 }
 
 }  // namespace
@@ -35,54 +29,49 @@ int CodePointWidth(char32_t c) {
 
 int DisplayWidth(std::string_view text) {
     int width = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t length = 1;
-        width += CodePointWidth(Decode(text, at, length));
-        at += length;
-    }
+    ForEachCodePoint(text, [&](char32_t c) {
+        width += CodePointWidth(c);
+        return true;
+    });
     return width;
 }
 
 std::string FitToWidth(std::string_view text, int width) {
     std::string out;
     int used = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t length = 1;
-        int w = CodePointWidth(Decode(text, at, length));
-        if (used + w > width) break;
-        out.append(text.substr(at, length));
+    ForEachCodePoint(text, [&](char32_t c) {
+        const int w = CodePointWidth(c);
+        if (used + w > width) return false;
+        Text::Utf8::Append(out, c);
         used += w;
-        at += length;
-    }
-    out.append(static_cast<size_t>(width - used), ' ');
+        return true;
+    });
+    if (width > used) out.append(static_cast<size_t>(width - used), ' ');
     return out;
 }
 
-std::vector<std::string> WrapToWidth(std::string_view text, int width) {
+std::vector<std::string> WrapToWidth(std::string_view text, int width, const std::function<int(char32_t)>& widthOf) {
     std::vector<std::string> lines;
     std::string line;
     int used = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t length = 1;
-        char32_t c = Decode(text, at, length);
+    ForEachCodePoint(text, [&](char32_t c) {
         if (c == '\n') {
-            lines.push_back(line);
+            lines.push_back(std::move(line));
             line.clear();
             used = 0;
-            at += length;
-            continue;
+            return true;
         }
-        int w = CodePointWidth(c);
+        const int w = widthOf(c);
         if (used + w > width && !line.empty()) {
-            lines.push_back(line);
+            lines.push_back(std::move(line));
             line.clear();
             used = 0;
         }
-        line.append(text.substr(at, length));
+        Text::Utf8::Append(line, c);
         used += w;
-        at += length;
-    }
-    lines.push_back(line);
+        return true;
+    });
+    lines.push_back(std::move(line));
     return lines;
 }
 

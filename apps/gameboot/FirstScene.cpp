@@ -89,14 +89,16 @@ bool FirstScene::IsDialogVisible() {
     return entry && entry->IsDialogVisible();
 }
 
+void FirstScene::DismissDialog() {
+    if (auto entry = GameEntry::Instance()) entry->HideDialog();
+}
+
 bool FirstScene::PressDialogButton(bool confirm) {
     auto entry = GameEntry::Instance();
     if (!entry || !entry->IsDialogVisible()) return false;
     auto& button = confirm ? entry->dialogConfirmButton : entry->dialogCancelButton;
-    // A one-button dialog hides its cancel button; Esc then still closes it as a cancel.
-    if (button && button->Click()) return true;
-    confirm ? entry->OnDialogConfirm() : entry->OnDialogCancel();
-    return true;
+    // Button::Click refuses a button that is not active in the hierarchy.
+    return button && button->Click();
 }
 
 }  // namespace GameBoot

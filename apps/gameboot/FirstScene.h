@@ -4,7 +4,7 @@
 // OnDialogConfirm and OnDialogCancel); "LoginScene" starts empty and is filled by the hot-update
 // code. The presenter reads the screen back from the same objects every frame.
 
-#include "apps/gameboot/TerminalScreen.h"
+#include "apps/gameboot/BootScreenModel.h"
 
 namespace GameBoot {
 
@@ -16,10 +16,14 @@ public:
     static void Register();
     // What the boot screen shows now (the login scene's texts once the boot component is gone).
     static BootScreenModel ReadModel();
-    // Presses the visible dialog's confirm or cancel button, as a user would. False when no
-    // dialog is visible.
+    // Clicks the visible dialog's confirm or cancel button, as a user would. False, and nothing
+    // happens, when no dialog is visible or that button is hidden (a one-button dialog hides its
+    // cancel button: Esc then does nothing, it never closes the dialog as a cancel).
     static bool PressDialogButton(bool confirm);
     static bool IsDialogVisible();
+    // Closes the visible dialog without a decision (GameEntry::HideDialog), as code other than
+    // the dialog's buttons would. For scripted answers only: a player presses buttons.
+    static void DismissDialog();
 };
 
 }  // namespace GameBoot

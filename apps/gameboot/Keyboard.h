@@ -1,9 +1,11 @@
 #pragma once
-// Reads keys from the terminal without waiting: the terminal is put in non-canonical, no-echo
-// mode for the life of the object and restored afterwards (also when the program ends by an
-// exception). Only for an interactive terminal.
+// Reads keys from the terminal without waiting. The terminal is in raw mode for the life of the
+// object (RawTerminal restores it on every way out, signals included). Only for an interactive
+// terminal: elsewhere Poll always answers nothing.
 
 #include <optional>
+
+#include "apps/gameboot/RawTerminal.h"
 
 namespace GameBoot {
 
@@ -11,18 +13,15 @@ enum class Key { Enter, Escape, Quit };
 
 class Keyboard final {
 public:
-    Keyboard();
-    ~Keyboard();
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
+    explicit Keyboard(int fd);
 
-    // The next key pressed since the last call, or nothing.
+    bool Active() const { return raw_.Active(); }
+    // The next key pressed since the last call, or nothing. Other keys and the rest of an escape
+    // sequence (an arrow key) are dropped.
     std::optional<Key> Poll();
 
 private:
-    bool active_ = false;
-    struct Saved;
-    Saved* saved_ = nullptr;
+    RawTerminal raw_;
 };
 
 }  // namespace GameBoot

@@ -1,40 +1,44 @@
 #pragma once
-// The terminal boot screen: draws what the boot screen's widgets hold into a fixed-size block of
-// text lines. Pure: it reads a BootScreenModel and returns lines, so tests compare whole screens.
+// The terminal boot screen: lays out what the boot screen's widgets hold and the host's status in
+// exactly `height` lines of exactly `width` columns, the whole terminal. Pure: it reads values and
+// returns lines, so tests compare whole screens.
+//
+// Two layouts. The framed one (a box with the progress bar, the stage text, the host's download
+// line and the dialog, then the quit hint and the log tail) when the terminal is at least
+// MinFramedWidth wide and the box fits; otherwise a compact one without frames that drops the
+// least needed lines first (the package line, further stage lines, the dialog's content) and
+// always keeps the bar, the dialog's title and buttons and the quit hint while there is room.
+// Text is cut by display width at character boundaries, never inside a UTF-8 sequence.
 
 #include <string>
 #include <vector>
 
-namespace GameBoot {
+#include "apps/gameboot/BootScreenModel.h"
 
-// What the presenter read from the widgets this frame.
-struct BootScreenModel {
-    bool bootScreenVisible = true;  // uiRoot active
-    float progress = 0;             // progressFill's fill amount
-    std::string stageText;          // progressText
-    bool dialogVisible = false;     // dialogRoot's own active flag
-    std::string dialogTitle;
-    std::string dialogContent;
-    std::string confirmLabel;
-    std::string cancelLabel;
-    bool cancelVisible = false;
-    std::vector<std::string> loginLines;  // the login scene's texts, once the boot screen is gone
-    std::string notice;                   // a last message from the host (an opened address)
-};
+namespace GameBoot {
 
 class TerminalScreen final {
 public:
-    // width and height in columns and lines; at least 40 x 6 (content past the last line is cut).
+    static constexpr int MinFramedWidth = 40;
+    // Log lines shown under the framed layout when there is room.
+    static constexpr int TailRows = 6;
+
+    // Any size of at least one column and one line (smaller values count as 1).
     TerminalScreen(int width, int height);
 
-    std::vector<std::string> Render(const BootScreenModel& model) const;
-    // The lines joined, each ending in a line feed.
+    std::vector<std::string> Render(const BootScreenModel& model, const HostStatus& status = {}) const;
+    // The lines joined, each ending in a line feed (for tests and logs; the presenter positions
+    // the lines itself).
     static std::string Join(const std::vector<std::string>& lines);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
 
 private:
+    std::vector<std::string> RenderFramed(const BootScreenModel& model, const HostStatus& status) const;
+    std::vector<std::string> RenderCompact(const BootScreenModel& model, const HostStatus& status) const;
+    void AppendTail(std::vector<std::string>& lines, const HostStatus& status) const;
+
     int width_;
     int height_;
 };

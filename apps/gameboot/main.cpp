@@ -1,5 +1,5 @@
 // gameboot: the reference host. Registers the first scene with the boot component, runs the
-// frame loop and shows the boot screen in the terminal (or only the log when headless).
+// frame loop and shows the boot screen in a window, in the terminal, or (headless) only the log.
 //
 // Exit codes: 0 the boot component retired after the login UI was ready; 3 the application was
 // asked to quit; 4 the frame bound was reached; 2 a usage error; 1 any other failure.
@@ -8,17 +8,19 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
+#include <optional>
 
+#include "apps/gameboot/BootHost.h"
 #include "apps/gameboot/DialogAnswers.h"
 #include "apps/gameboot/FirstScene.h"
-#include "apps/gameboot/Keyboard.h"
+#include "apps/gameboot/LogTail.h"
+#include "apps/gameboot/PresenterChoice.h"
+#include "apps/gameboot/TerminalPresenter.h"
 #include "apps/gameboot/TerminalScreen.h"
-#include "boot/GameEntry.h"
+#include "apps/gameboot/WindowPresenter.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -27,25 +29,9 @@
 
 namespace {
 
+using GameBoot::PresenterKind;
+
 enum ExitCode { Retired = 0, Failure = 1, Usage = 2, QuitRequested = 3, FrameBound = 4 };
-
-// Keeps the last lines of the log for the interactive screen, which owns the terminal.
-class TailSink final : public Engine::LogSink {
-public:
-    void Write(Engine::LogLevel level, std::string_view message) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(Engine::LevelWord(level)) + " " + Engine::EscapeLine(message));
-        if (lines_.size() > 6) lines_.pop_front();
-    }
-    std::deque<std::string> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::deque<std::string> lines_;
-};
 
 struct Options {
     std::string appDir;
@@ -53,23 +39,65 @@ struct Options {
     std::string appVersion;
     std::string answers;
     bool answersGiven = false;
-    bool headless = false;
+    std::optional<PresenterKind> presenter;  // none: chosen by the environment
+    std::string screenshotDir;
     std::string logFile;
     int64_t maxFrames = 0;
     double fps = -1;
     std::string javaClassPath;
 };
 
-int Boot(const Options& options) {
-    const bool interactive = !options.headless && ::isatty(STDOUT_FILENO) && ::isatty(STDIN_FILENO);
-    auto answers = GameBoot::DialogAnswers::Parse(options.answers);
+struct ChosenPresenter {
+    PresenterKind kind;
+    std::unique_ptr<GameBoot::Presenter> presenter;
+    std::string fallbackReason;  // why the window was not opened although it was the default
+};
 
+std::unique_ptr<GameBoot::Presenter> MakePresenter(PresenterKind kind, const Options& options) {
+    switch (kind) {
+        case PresenterKind::Window: {
+            GameBoot::WindowOptions window;
+            window.screenshotDir = options.screenshotDir;
+            return std::make_unique<GameBoot::WindowPresenter>(std::move(window));
+        }
+        case PresenterKind::Terminal: return std::make_unique<GameBoot::TerminalPresenter>();
+        case PresenterKind::Headless: return std::make_unique<GameBoot::HeadlessPresenter>();
+    }
+    return nullptr;
+}
+
+// The presenter asked for, or the environment's default; a default window that cannot open
+// falls back to the terminal or headless, an asked-for one is an error.
+ChosenPresenter ChoosePresenter(const Options& options) {
+    if (options.presenter) return {*options.presenter, MakePresenter(*options.presenter, options), ""};
+    const auto environment = GameBoot::PresenterEnvironment::Current();
+    const PresenterKind kind = GameBoot::ChooseDefaultPresenter(environment);
+    try {
+        return {kind, MakePresenter(kind, options), ""};
+    } catch (const GameBoot::WindowUnavailable& e) {
+        const PresenterKind fallback = environment.terminal ? PresenterKind::Terminal : PresenterKind::Headless;
+        return {fallback, MakePresenter(fallback, options), e.what()};
+    }
+}
+
+int Boot(const Options& options) {
+    ChosenPresenter chosen = ChoosePresenter(options);
+    const bool interactive = chosen.kind != PresenterKind::Headless;
+
+    // The terminal presenter owns the terminal: the log goes to its tail instead of the console.
+    std::shared_ptr<GameBoot::LogTail> tail;
     std::vector<std::shared_ptr<Engine::LogSink>> sinks;
-    auto tail = std::make_shared<TailSink>();
-    sinks.push_back(interactive ? std::static_pointer_cast<Engine::LogSink>(tail)
-                                : std::make_shared<Engine::ConsoleSink>());
+    if (chosen.kind == PresenterKind::Terminal) {
+        tail = std::make_shared<GameBoot::LogTail>(GameBoot::TerminalScreen::TailRows);
+        sinks.push_back(tail);
+    } else {
+        sinks.push_back(std::make_shared<Engine::ConsoleSink>());
+    }
     if (!options.logFile.empty()) sinks.push_back(std::make_shared<Engine::FileSink>(options.logFile));
     Engine::Log::SetSinks(sinks);
+    if (!chosen.fallbackReason.empty())
+        Engine::Log::Warning(std::string("[gameboot] 无法打开窗口，改用") +
+                             (chosen.kind == PresenterKind::Terminal ? "终端" : "无界面模式") + "：" + chosen.fallbackReason);
 
     // Absolute, so that file:// addresses built from the folders are well formed.
     Engine::Application::SetStreamingAssetsPath(std::filesystem::absolute(options.appDir).string());
@@ -78,56 +106,30 @@ int Boot(const Options& options) {
     Java::VmSettings vm;
     vm.classPath = options.javaClassPath.empty() ? TARMAC_DEFAULT_JAVA_CLASS_PATH : options.javaClassPath;
     Java::VmHost::Configure(vm);
-    std::string notice;
+
+    GameBoot::BootHostOptions hostOptions;
+    if (!interactive || options.answersGiven) hostOptions.answers = GameBoot::DialogAnswers::Parse(options.answers);
+    hostOptions.interactive = interactive;
+    hostOptions.logTail = tail;
+    GameBoot::BootHost host(*chosen.presenter, std::move(hostOptions));
     Engine::Application::SetOpenUrlHandler([&](const std::string& url) {
-        notice = "打开地址: " + url;
+        host.SetNotice("打开地址: " + url);
         Engine::Log::Info("[gameboot] 打开地址: " + url);
     });
 
+    chosen.presenter->BeforeBoot();
     GameBoot::FirstScene::Register();
     Engine::SceneManager::LoadSceneNow(GameBoot::FirstScene::Name);
-
-    std::unique_ptr<GameBoot::Keyboard> keyboard;
-    if (interactive) keyboard = std::make_unique<GameBoot::Keyboard>();
-    GameBoot::TerminalScreen screen(64, 20);
-    std::string lastDrawn;
-    bool sawEntry = false;
-    bool retired = false;
-    bool leave = false;
 
     Engine::RunOptions run;
     if (options.maxFrames > 0) run.maxFrames = options.maxFrames;
     run.framesPerSecond = options.fps >= 0 ? options.fps : (interactive ? 30 : 0);
-    run.afterFrame = [&] {
-        const bool present = static_cast<bool>(Game::AOT::GameEntry::Instance());
-        sawEntry = sawEntry || present;
-        retired = sawEntry && !present;
-        if (interactive) {
-            if (auto key = keyboard->Poll()) {
-                if (*key == GameBoot::Key::Quit) leave = true;
-                if (retired && *key != GameBoot::Key::Escape) leave = true;
-                if (!options.answersGiven) GameBoot::FirstScene::PressDialogButton(*key == GameBoot::Key::Enter);
-            }
-            auto model = GameBoot::FirstScene::ReadModel();
-            model.notice = notice;
-            std::string frame = GameBoot::TerminalScreen::Join(screen.Render(model));
-            for (auto& line : tail->Lines()) frame += line.substr(0, 120) + "\n";
-            if (retired) frame += "Enter: 退出\n";
-            if (frame != lastDrawn) {
-                std::cout << "\x1b[H\x1b[2J" << frame << std::flush;
-                lastDrawn = frame;
-            }
-        }
-        if ((!interactive || options.answersGiven) && GameBoot::FirstScene::IsDialogVisible()) {
-            GameBoot::FirstScene::PressDialogButton(answers->Next() == GameBoot::Answer::Confirm);
-        }
-    };
-    run.stopWhen = [&] { return leave || (retired && !interactive); };
-
+    run.afterFrame = [&] { host.AfterFrame(); };
+    run.stopWhen = [&] { return host.ShouldStop(); };
     switch (Engine::FrameLoop::Run(run)) {
         case Engine::RunResult::Quit: return QuitRequested;
         case Engine::RunResult::FrameLimit: return FrameBound;
-        case Engine::RunResult::Stopped: return retired ? Retired : QuitRequested;
+        case Engine::RunResult::Stopped: return host.Retired() ? Retired : QuitRequested;
     }
     return Failure;
 }
@@ -137,12 +139,19 @@ int Boot(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App app{"gameboot: boots the game from its packaged files to the login scene"};
     Options options;
+    std::string presenter;
+    bool headless = false;
     app.add_option("--app", options.appDir, "the packaged files folder")->required();
     app.add_option("--data", options.dataDir, "the writable data folder (preferences, cache)")->required();
     app.add_option("--app-version", options.appVersion, "the installed app's version text");
     auto* answersOption =
         app.add_option("--answers", options.answers, "comma-separated confirm/cancel, taken by the dialogs in order");
-    app.add_flag("--headless", options.headless, "no terminal screen, only the log");
+    app.add_option("--presenter", presenter,
+                   "window, terminal or headless (default: a window on a display, else the terminal on a tty, "
+                   "else headless)")
+        ->check(CLI::IsMember({"window", "terminal", "headless"}));
+    app.add_flag("--headless", headless, "the same as --presenter headless: no screen, only the log");
+    app.add_option("--screenshot-dir", options.screenshotDir, "the window writes a PNG here at each boot stage");
     app.add_option("--log", options.logFile, "also write the log to this file");
     app.add_option("--max-frames", options.maxFrames, "stop after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--fps", options.fps, "frame pacing, 0 for as fast as possible")->check(CLI::NonNegativeNumber);
@@ -152,6 +161,12 @@ int main(int argc, char** argv) {
         if (!GameBoot::DialogAnswers::Parse(options.answers))
             throw CLI::ValidationError("--answers", "takes only the words confirm and cancel, separated by commas");
         options.answersGiven = answersOption->count() > 0;
+        if (headless && !presenter.empty() && presenter != "headless")
+            throw CLI::ValidationError("--headless", "contradicts --presenter " + presenter);
+        if (headless) presenter = "headless";
+        if (!presenter.empty()) options.presenter = GameBoot::ParsePresenterKind(presenter);
+        if (!options.screenshotDir.empty() && options.presenter && *options.presenter != PresenterKind::Window)
+            throw CLI::ValidationError("--screenshot-dir", "needs the window presenter");
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

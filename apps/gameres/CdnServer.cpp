@@ -6,7 +6,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -35,7 +38,8 @@ struct CdnServer::Impl {
         bool matches = active.faultPattern.empty() || path.find(active.faultPattern) != std::string::npos;
         if (matches && (active.faultLimit < 0 || matched < active.faultLimit)) {
             ++matched;
-            faulted = active.delaySeconds > 0 || active.failShare > 0 || active.cutAfterBytes >= 0 || active.corruptByte;
+            faulted = active.delaySeconds > 0 || active.failShare > 0 || active.cutAfterBytes >= 0 || active.corruptByte ||
+                      active.replaceBody || active.lengthChange != 0 || active.chunked || active.dripBytesPerSecond > 0;
             fail = active.failShare > 0 && std::uniform_real_distribution<double>(0, 1)(random) < active.failShare;
             return active;
         }
@@ -51,6 +55,43 @@ struct CdnServer::Impl {
     void Answer(size_t index, int status) {
         std::lock_guard lock(mutex);
         requests[index].status = status;
+    }
+
+    // Waits `seconds` in small steps; false when the server is stopping meanwhile.
+    bool Pause(double seconds) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto step = std::chrono::milliseconds(seconds < 0.02 ? 1 : 20);
+        while (!stopping && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(step);
+        return !stopping;
+    }
+
+    // A 200 answer of other content than the file: the replacement body, or the file cut or
+    // padded, with or without a Content-Length.
+    void ServeChanged(size_t index, const std::string& path, const CdnFaults& active, httplib::Response& res) {
+        std::string body;
+        std::string type = "application/octet-stream";
+        if (active.replaceBody) {
+            body = *active.replaceBody;
+            type = active.replaceType;
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (active.lengthChange < 0) body.resize(body.size() - std::min<size_t>(body.size(), -active.lengthChange));
+            else body.append(static_cast<size_t>(active.lengthChange), 'x');
+        }
+        Answer(index, 200);
+        res.status = 200;
+        if (!active.chunked) {
+            res.set_content(body, type);
+            return;
+        }
+        auto shared = std::make_shared<std::string>(std::move(body));
+        res.set_chunked_content_provider(type, [shared, done = false](size_t, httplib::DataSink& sink) mutable {
+            if (!done) sink.write(shared->data(), shared->size());
+            else sink.done();
+            done = true;
+            return true;
+        });
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
@@ -89,6 +130,11 @@ struct CdnServer::Impl {
             return;
         }
         const size_t size = static_cast<size_t>(st.st_size);
+        if (active.replaceBody || active.lengthChange != 0 || active.chunked) {
+            ::close(fd);
+            ServeChanged(index, path, active, res);
+            return;
+        }
         // A range that starts beyond the file is answered like a static CDN does.
         if (req.ranges.size() == 1 && req.ranges[0].first >= 0 && static_cast<size_t>(req.ranges[0].first) >= size) {
             ::close(fd);
@@ -101,12 +147,14 @@ struct CdnServer::Impl {
         auto sent = std::make_shared<int64_t>(0);
         const int64_t cutAfter = active.cutAfterBytes;
         const bool corrupt = active.corruptByte;
+        const double drip = active.dripBytesPerSecond;
         // The status stays unset so that the server answers 206 with Content-Range for a range.
         res.set_content_provider(
             size, "application/octet-stream",
-            [fd, size, sent, cutAfter, corrupt, this](size_t offset, size_t length, httplib::DataSink& sink) {
+            [fd, size, sent, cutAfter, corrupt, drip, this](size_t offset, size_t length, httplib::DataSink& sink) {
                 if (stopping) return false;
-                std::vector<char> buffer(std::min<size_t>(length, 64 * 1024));
+                if (drip > 0 && !Pause(1.0 / drip)) return false;
+                std::vector<char> buffer(std::min<size_t>(length, drip > 0 ? 1 : 64 * 1024));
                 ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
                 if (n <= 0) return false;
                 size_t count = static_cast<size_t>(n);

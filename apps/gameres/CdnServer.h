@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +28,15 @@ struct CdnFaults {
     int64_t cutAfterBytes = -1;  // close the connection after this many body bytes (-1: never)
     bool corruptByte = false;    // flip one byte in the middle of every file served
     int64_t faultLimit = -1;     // faults for the first N matching requests only (-1: all)
-    std::string faultPattern;    // only paths containing this (empty: every path)
+    std::string faultPattern{};  // only paths containing this (empty: every path)
     uint32_t seed = 1;           // for failShare
+    // Answers of the wrong content: 200 with this body and type instead of the file (an error page
+    // a proxy sends with a success status).
+    std::optional<std::string> replaceBody = std::nullopt;
+    std::string replaceType = "text/html";
+    int64_t lengthChange = 0;     // the file served this many bytes shorter (<0) or longer (>0)
+    bool chunked = false;         // the answer without a Content-Length (chunked)
+    double dripBytesPerSecond = 0;  // the body sent one byte at a time at this rate (0: at once)
 };
 
 struct CdnRequest {

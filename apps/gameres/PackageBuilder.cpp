@@ -9,6 +9,7 @@
 
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/engine/Paths.h"
 
@@ -18,15 +19,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The source extension when it is plain ("." and 1 to 16 letters, digits or "_"), else none.
-std::string SafeExtension(const fs::path& path) {
+// The source extension that the published file name keeps: "." and 1 to 16 characters, else none.
+std::string KeptExtension(const fs::path& path) {
     std::string ext = path.extension().string();
-    if (ext.size() < 2 || ext.size() > 17) return {};
-    for (size_t i = 1; i < ext.size(); ++i) {
-        char c = ext[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return {};
-    }
-    return ext;
+    return ext.size() < 2 || ext.size() > 17 ? std::string() : ext;
+}
+
+// Refuses an asset whose name could not be published as it is: a published file name must be
+// plain (clients refuse others, and a CDN could serve another file for it), and an address with
+// control characters cannot be written on one log line or typed by game code.
+void CheckPublishable(const fs::path& source, const std::string& address, const std::string& fileName) {
+    if (!Assets::PackageManifest::IsPlainFileName(fileName))
+        throw std::runtime_error(source.string() + ": the extension \"" + KeptExtension(source) +
+                                 "\" cannot be published: use letters, digits, '.', '_' or '-' only");
+    for (char c : address)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw std::runtime_error(source.string() + ": a control character in the file name cannot be published");
 }
 
 // A file of the same name in another version folder, to hard-link instead of copying.
@@ -74,9 +82,10 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
             const std::string bytes = detail::ReadFile(source.string());
             Assets::ManifestEntry entry;
             entry.address = address;
-            entry.sha256 = detail::Sha256Hex(bytes);
+            entry.sha256 = Assets::Sha256::OfBytes(bytes);
             entry.size = bytes.size();
-            entry.fileName = entry.sha256 + SafeExtension(source);
+            entry.fileName = entry.sha256 + KeptExtension(source);
+            CheckPublishable(source, address, entry.fileName);
             const fs::path target = stage / entry.fileName;
             if (!fs::exists(target)) {
                 std::error_code ec;

@@ -6,6 +6,7 @@
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/PackageManifest.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 
 namespace GameRes {
@@ -53,7 +54,7 @@ VerifyReport PackageVerifier::Verify(const VerifyOptions& options) {
             if (content.size() != entry.size) {
                 report.problems.push_back(path + ": size " + std::to_string(content.size()) + ", manifest says " +
                                           std::to_string(entry.size) + " (" + entry.address + ")");
-            } else if (detail::Sha256Hex(content) != entry.sha256) {
+            } else if (Assets::Sha256::OfBytes(content) != entry.sha256) {
                 report.problems.push_back(path + ": SHA-256 does not match the manifest (" + entry.address + ")");
             }
         }

@@ -1,23 +1,91 @@
 // gameres: the resource package tool. Builds and signs package versions, verifies them, serves a
-// CDN folder on the loopback interface and installs a version as the built-in package.
-// Usage errors exit 2, failures exit 1.
+// CDN folder on the loopback interface, installs a version as the built-in package, and publishes
+// versions to an origin server and prunes old ones there (PublishCommands). Usage errors exit 2,
+// failures exit 1.
+//
+// Each subcommand is one function that declares its options on the parser and returns what runs
+// it once the command line was parsed; a new subcommand is one more such function and one more
+// line in Subcommands().
 
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "apps/gameres/BuiltinInstaller.h"
 #include "apps/gameres/CdnServer.h"
 #include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PackageBuilder.h"
 #include "apps/gameres/PackageVerifier.h"
+#include "apps/gameres/ShaderCheck.h"
+#include "apps/gameres/PublishCommands.h"
 
 namespace {
 
-int Serve(const std::string& dir, int port, const GameRes::CdnFaults& faults) {
+// A declared subcommand: its parser, and the code that runs it (returns the exit code; may throw).
+struct Subcommand {
+    CLI::App* parser;
+    std::function<int()> run;
+};
+
+Subcommand Keygen(CLI::App& app) {
+    auto dir = std::make_shared<std::string>();
+    auto* cmd = app.add_subcommand("keygen", "Write a new Ed25519 key pair (gameres.key, gameres.pub)");
+    cmd->add_option("--out", *dir, "Folder for the key files")->required();
+    return {cmd, [dir] {
+                GameRes::KeyFiles::Generate(*dir);
+                std::cout << "wrote " << *dir << "/" << GameRes::KeyFiles::PrivateKeyName << " and " << *dir << "/"
+                          << GameRes::KeyFiles::PublicKeyName << "\n";
+                return 0;
+            }};
+}
+
+Subcommand Build(CLI::App& app) {
+    auto options = std::make_shared<GameRes::BuildOptions>();
+    auto* cmd = app.add_subcommand("build", "Add a package version built from a folder of assets");
+    cmd->add_option("assets-dir", options->assetsDir, "Folder of asset files")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--out", options->cdnDir, "CDN folder to add the version to")->required();
+    cmd->add_option("--version", options->version, "Version text (letters, digits, . _ -)")->required();
+    cmd->add_option("--key", options->privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    cmd->add_option("--address-prefix", options->addressPrefix, "Prefix of every asset address")->capture_default_str();
+    return {cmd, [options] {
+                GameRes::ShaderCheck::RunAndReport(options->assetsDir);
+                auto result = GameRes::PackageBuilder::Build(*options);
+                std::cout << "built " << options->packageName << " version " << options->version << ": "
+                          << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()
+                          << " bytes (" << result.copiedFiles << " new files, " << result.linkedFiles
+                          << " shared with earlier versions)\n";
+                return 0;
+            }};
+}
+
+Subcommand Verify(CLI::App& app) {
+    auto options = std::make_shared<GameRes::VerifyOptions>();
+    auto* cmd = app.add_subcommand("verify", "Check a version's signature and every file");
+    cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--pub", options->publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    cmd->add_option("--version", options->version, "Version to check (default: the current one)");
+    return {cmd, [options] {
+                auto report = GameRes::PackageVerifier::Verify(*options);
+                for (const auto& problem : report.problems) std::cerr << "gameres: " << problem << "\n";
+                if (!report.Ok()) return 1;
+                std::cout << "ok: " << options->packageName << " version " << report.version << ", " << report.files
+                          << " assets, " << report.bytes << " bytes\n";
+                return 0;
+            }};
+}
+
+// Serves until SIGINT or SIGTERM.
+int RunServer(const std::string& dir, int port, const GameRes::CdnFaults& faults) {
     // Block the stop signals before the server's threads start, so they all inherit the mask and
     // the main thread alone takes them with sigwait.
     sigset_t signals;
@@ -36,61 +104,68 @@ int Serve(const std::string& dir, int port, const GameRes::CdnFaults& faults) {
     return 0;
 }
 
+Subcommand Serve(CLI::App& app) {
+    struct Options {
+        std::string dir;
+        int port = 0;
+        GameRes::CdnFaults faults;
+    };
+    auto o = std::make_shared<Options>();
+    auto* cmd = app.add_subcommand("serve", "Serve a folder on 127.0.0.1 (prints the port first)");
+    cmd->add_option("dir", o->dir, "Folder to serve")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--port", o->port, "Port (0: a free one)")->required()->check(CLI::Range(0, 65535));
+    cmd->add_option("--delay", o->faults.delaySeconds, "Seconds to wait before answering")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--fail-share", o->faults.failShare, "Share of requests answered with 500")->check(CLI::Range(0.0, 1.0));
+    cmd->add_option("--cut-after", o->faults.cutAfterBytes, "Close the connection after this many body bytes")
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_flag("--corrupt", o->faults.corruptByte, "Flip one byte in the middle of every file");
+    cmd->add_option("--fault-limit", o->faults.faultLimit, "Faults for the first N matching requests only");
+    cmd->add_option("--fault-path", o->faults.faultPattern, "Faults only for paths containing this text");
+    cmd->add_option("--seed", o->faults.seed, "Random seed for --fail-share");
+    return {cmd, [o] { return RunServer(o->dir, o->port, o->faults); }};
+}
+
+Subcommand Install(CLI::App& app) {
+    auto options = std::make_shared<GameRes::InstallOptions>();
+    auto* cmd = app.add_subcommand("install", "Install a version as the built-in package of a packaged files folder");
+    cmd->add_option("cdn-dir", options->cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
+    cmd->add_option("--streaming-assets", options->streamingAssetsDir, "Packaged files folder")->required();
+    cmd->add_option("--pub", options->publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--package", options->packageName, "Package name")->capture_default_str();
+    cmd->add_option("--version", options->version, "Version to install (default: the current one)");
+    return {cmd, [options] {
+                auto version = GameRes::BuiltinInstaller::Install(*options);
+                std::cout << "installed " << options->packageName << " version " << version << " into "
+                          << options->streamingAssetsDir << "/" << options->packageName << "\n";
+                return 0;
+            }};
+}
+
+std::vector<Subcommand> Subcommands(CLI::App& app) {
+    return {Keygen(app), Build(app), Verify(app), Serve(app), Install(app)};
+}
+
+// Exit code 2 with a hint when the first argument names no subcommand; nothing otherwise.
+std::optional<int> RefuseUnknownCommand(CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        if (command->get_name() == argv[1]) return std::nullopt;
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: " << names << ")\n"
+              << "Run 'gameres --help' for usage.\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"gameres: build, sign, verify, serve and install resource package versions"};
     app.require_subcommand(1);
-
-    std::string keyDir;
-    auto* keygen = app.add_subcommand("keygen", "Write a new Ed25519 key pair (gameres.key, gameres.pub)");
-    keygen->add_option("--out", keyDir, "Folder for the key files")->required();
-
-    GameRes::BuildOptions build;
-    auto* buildCmd = app.add_subcommand("build", "Add a package version built from a folder of assets");
-    buildCmd->add_option("assets-dir", build.assetsDir, "Folder of asset files")->required()->check(CLI::ExistingDirectory);
-    buildCmd->add_option("--out", build.cdnDir, "CDN folder to add the version to")->required();
-    buildCmd->add_option("--version", build.version, "Version text (letters, digits, . _ -)")->required();
-    buildCmd->add_option("--key", build.privateKeyPath, "Private key file (gameres.key)")->required()->check(CLI::ExistingFile);
-    buildCmd->add_option("--package", build.packageName, "Package name")->capture_default_str();
-    buildCmd->add_option("--address-prefix", build.addressPrefix, "Prefix of every asset address")->capture_default_str();
-
-    GameRes::VerifyOptions verify;
-    auto* verifyCmd = app.add_subcommand("verify", "Check a version's signature and every file");
-    verifyCmd->add_option("cdn-dir", verify.cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
-    verifyCmd->add_option("--pub", verify.publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
-    verifyCmd->add_option("--package", verify.packageName, "Package name")->capture_default_str();
-    verifyCmd->add_option("--version", verify.version, "Version to check (default: the current one)");
-
-    std::string serveDir;
-    int port = 0;
-    GameRes::CdnFaults faults;
-    auto* serve = app.add_subcommand("serve", "Serve a folder on 127.0.0.1 (prints the port first)");
-    serve->add_option("dir", serveDir, "Folder to serve")->required()->check(CLI::ExistingDirectory);
-    serve->add_option("--port", port, "Port (0: a free one)")->required()->check(CLI::Range(0, 65535));
-    serve->add_option("--delay", faults.delaySeconds, "Seconds to wait before answering")->check(CLI::NonNegativeNumber);
-    serve->add_option("--fail-share", faults.failShare, "Share of requests answered with 500")->check(CLI::Range(0.0, 1.0));
-    serve->add_option("--cut-after", faults.cutAfterBytes, "Close the connection after this many body bytes")
-        ->check(CLI::NonNegativeNumber);
-    serve->add_flag("--corrupt", faults.corruptByte, "Flip one byte in the middle of every file");
-    serve->add_option("--fault-limit", faults.faultLimit, "Faults for the first N matching requests only");
-    serve->add_option("--fault-path", faults.faultPattern, "Faults only for paths containing this text");
-    serve->add_option("--seed", faults.seed, "Random seed for --fail-share");
-
-    GameRes::InstallOptions install;
-    auto* installCmd = app.add_subcommand("install", "Install a version as the built-in package of a packaged files folder");
-    installCmd->add_option("cdn-dir", install.cdnDir, "CDN folder")->required()->check(CLI::ExistingDirectory);
-    installCmd->add_option("--streaming-assets", install.streamingAssetsDir, "Packaged files folder")->required();
-    installCmd->add_option("--pub", install.publicKeyPath, "Public key file (gameres.pub)")->required()->check(CLI::ExistingFile);
-    installCmd->add_option("--package", install.packageName, "Package name")->capture_default_str();
-    installCmd->add_option("--version", install.version, "Version to install (default: the current one)");
-
-    auto known = app.get_subcommands([&](CLI::App* sub) { return argc > 1 && sub->get_name() == argv[1]; });
-    if (argc > 1 && argv[1][0] != '-' && known.empty()) {
-        std::cerr << "gameres: unknown command '" << argv[1] << "' (commands: keygen, build, verify, serve, install)\n"
-                  << "Run 'gameres --help' for usage.\n";
-        return 2;
-    }
+    const std::vector<Subcommand> commands = Subcommands(app);
+    GameRes::PublishCommands publishing(app);
+    if (auto refused = RefuseUnknownCommand(app, argc, argv)) return *refused;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -101,30 +176,10 @@ int main(int argc, char** argv) {
         std::cerr << "gameres: " << e.what() << "\n" << "Run 'gameres --help' for usage.\n";
         return 2;
     }
-
     try {
-        if (*keygen) {
-            GameRes::KeyFiles::Generate(keyDir);
-            std::cout << "wrote " << keyDir << "/" << GameRes::KeyFiles::PrivateKeyName << " and " << keyDir << "/"
-                      << GameRes::KeyFiles::PublicKeyName << "\n";
-        } else if (*buildCmd) {
-            auto result = GameRes::PackageBuilder::Build(build);
-            std::cout << "built " << build.packageName << " version " << build.version << ": "
-                      << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes() << " bytes ("
-                      << result.copiedFiles << " new files, " << result.linkedFiles << " shared with earlier versions)\n";
-        } else if (*verifyCmd) {
-            auto report = GameRes::PackageVerifier::Verify(verify);
-            for (const auto& problem : report.problems) std::cerr << "gameres: " << problem << "\n";
-            if (!report.Ok()) return 1;
-            std::cout << "ok: " << verify.packageName << " version " << report.version << ", " << report.files
-                      << " assets, " << report.bytes << " bytes\n";
-        } else if (*serve) {
-            return Serve(serveDir, port, faults);
-        } else if (*installCmd) {
-            auto version = GameRes::BuiltinInstaller::Install(install);
-            std::cout << "installed " << install.packageName << " version " << version << " into "
-                      << install.streamingAssetsDir << "/" << install.packageName << "\n";
-        }
+        for (const auto& command : commands)
+            if (*command.parser) return command.run();
+        if (publishing.Selected()) return publishing.Run();
     } catch (const std::exception& e) {
         std::cerr << "gameres: " << e.what() << "\n";
         return 1;

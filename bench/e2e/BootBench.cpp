@@ -39,7 +39,6 @@
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ struct Fixture {
     // empty data folder.
     void Reset() {
         Engine::World::Reset();
-        detail::KestrelLauncherAccess::Reset();
+        KestrelLauncher::ResetForTests();
         ResourceServerConfig::Reset();
         ResourceSystemBootstrapper::ResetStatics();
         ResourceUpdateFlow::Reset();

@@ -1,6 +1,6 @@
 // The benchmark's "Game.Hotfix.HotfixEntry, Game.Hotfix": every operation does nothing, so the
 // boot is measured without hot-update work of its own.
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/hotrt/Object.h"
 #include "platform/hotrt/TypeRegistrar.h"
 

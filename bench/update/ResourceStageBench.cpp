@@ -28,7 +28,6 @@
 #include "update/ResourceServerConfig.h"
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ struct Fixture {
     // A fresh process state: no package manager, the launch file read, an empty cache.
     void Reset() {
         Engine::World::Reset();
-        detail::KestrelLauncherAccess::Reset();
+        KestrelLauncher::ResetForTests();
         ResourceServerConfig::Reset();
         ResourceSystemBootstrapper::ResetStatics();
         ResourceUpdateFlow::Reset();

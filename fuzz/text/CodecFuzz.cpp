@@ -1,10 +1,9 @@
-// Any bytes through the codecs and as a composite format.
+// Any bytes through the UTF-8 and code page 936 codecs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/text/CompositeFormat.h"
 #include "platform/text/Cp936.h"
 #include "platform/text/Utf8.h"
 
@@ -16,9 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string decoded = Text::Cp936::Decode(bytes);
     if (!Text::Utf8::IsValid(decoded)) __builtin_trap();
     (void)Text::Cp936::Encode(decoded);
-    try {
-        (void)Text::CompositeFormat::Format(utf8, 42, "text", 2.5);
-    } catch (const Text::FormatError&) {
-    }
     return 0;
 }

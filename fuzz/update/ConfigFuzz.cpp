@@ -6,14 +6,13 @@
 
 #include "platform/text/JsonError.h"
 #include "update/detail/ConfigRecordReader.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         auto record = Game::AOT::detail::ReadConfigRecord(text);
         if (record) {
-            Game::AOT::detail::ResourceServerConfigAccess::Normalize(*record);
+            Game::AOT::detail::NormalizeConfigRecord(*record);
             for (const auto& url : record->cdnUrls)
                 if (!url.empty() && url.back() == '/') __builtin_trap();  // Normalize strips these
         }

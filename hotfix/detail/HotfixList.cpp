@@ -1,7 +1,8 @@
 #include "hotfix/detail/HotfixList.h"
 
-#include "hotfix/detail/PackagedPath.h"
 #include "platform/text/Utf8.h"
+#include "platform/text/WhiteSpace.h"
+#include "update/PackagedFileReader.h"
 
 namespace Game::AOT::detail {
 
@@ -9,25 +10,22 @@ std::vector<std::string> ParseHotfixList(std::string_view bytes) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (bytes.starts_with(bom)) bytes.remove_prefix(bom.size());
     const std::string text = Text::Utf8::Decode(bytes);
-    constexpr std::string_view space = " \t\v\f";
     std::vector<std::string> names;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string_view piece = std::string_view(text).substr(start, end - start);
-        auto first = piece.find_first_not_of(space);
-        if (first != std::string_view::npos) {
-            auto last = piece.find_last_not_of(space);
-            names.emplace_back(piece.substr(first, last - first + 1));
-        }
+        // White space is the Unicode set: a name copied with a no-break or ideographic space
+        // around it still names its file.
+        const std::string_view name = Text::TrimWhiteSpace(std::string_view(text).substr(start, end - start));
+        if (!name.empty()) names.emplace_back(name);
         start = end + 1;
     }
     return names;
 }
 
 bool IsRefusedModuleName(std::string_view name) {
-    return IsRefusedRelativePath(name);
+    return PackagedFileReader::IsRefusedRelativePath(name);
 }
 
 }  // namespace Game::AOT::detail

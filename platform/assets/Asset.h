@@ -1,16 +1,20 @@
 #pragma once
 // Asset: the base of every object a package load hands out. Kinds:
 //   RawBytesAsset            any file, as its bytes (and as text)
-//   Shader                   a shader, by name
+//   Shader                   a shader with its two GLSL ES stage sources and keywords
 //   ShaderVariantCollection  a set of shader variants with a warm-up operation
 //   Material                 a material naming its shader
 //   ShaderPreloadAsset       the shader warm-up list (four lists of references)
 // Every kind but raw bytes is stored as a small JSON file with a "type" member (formats in
 // platform/assets/README.md). Assets are immutable after load and shared by handles.
 
+#include <cstddef>
 #include <string>
 
 namespace Assets {
+
+// Typed asset files are small; a larger one is refused before it is parsed.
+constexpr std::size_t MaxTypedAssetFileBytes = 1024 * 1024;
 
 enum class AssetKind { RawBytes, Shader, ShaderVariantCollection, Material, ShaderPreloadAsset };
 

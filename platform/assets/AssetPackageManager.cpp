@@ -9,13 +9,14 @@
 namespace Assets {
 namespace {
 
-struct ManagerState {
+struct Registry {
     bool initialized = false;
     std::map<std::string, std::shared_ptr<ResourcePackage>, std::less<>> packages;
 };
 
-ManagerState& S() {
-    static ManagerState state;
+// The process-wide registry; AssetPackageManager::Destroy returns it to its first state.
+Registry& ManagerState() {
+    static Registry state;
     return state;
 }
 
@@ -23,13 +24,13 @@ ManagerState& S() {
 
 void AssetPackageManager::Initialize() {
     detail::EnsureCurl();
-    S().initialized = true;
+    ManagerState().initialized = true;
 }
 
-bool AssetPackageManager::IsInitialized() { return S().initialized; }
+bool AssetPackageManager::IsInitialized() { return ManagerState().initialized; }
 
 void AssetPackageManager::Destroy() {
-    auto& s = S();
+    auto& s = ManagerState();
     if (!s.initialized) return;
     s.initialized = false;
     auto packages = std::move(s.packages);
@@ -38,7 +39,7 @@ void AssetPackageManager::Destroy() {
 }
 
 std::shared_ptr<ResourcePackage> AssetPackageManager::CreatePackage(std::string_view packageName) {
-    auto& s = S();
+    auto& s = ManagerState();
     if (!s.initialized) throw Engine::InvalidOperationError("The asset package manager is not initialised.");
     if (!VersionFile::IsValidVersion(packageName))
         throw Engine::ArgumentError("Invalid package name '" + std::string(packageName).substr(0, 64) +
@@ -52,7 +53,7 @@ std::shared_ptr<ResourcePackage> AssetPackageManager::CreatePackage(std::string_
 }
 
 std::shared_ptr<ResourcePackage> AssetPackageManager::GetPackage(std::string_view packageName) {
-    auto& s = S();
+    auto& s = ManagerState();
     auto it = s.packages.find(packageName);
     return it == s.packages.end() ? nullptr : it->second;
 }

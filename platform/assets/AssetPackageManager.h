@@ -6,6 +6,9 @@
 //   ...
 //   Assets::AssetPackageManager::Destroy();   // stops transfers, drops every package
 //
+// Destroy is also the reset between tests: afterwards the manager is in its first state (not
+// initialised, no packages) and Initialize may be called again.
+//
 // Main thread only. Destroy invalidates every package it created: their transfers stop (worker
 // threads are joined before Destroy returns), their waiting operations fail with "The package
 // manager was destroyed.", and their handles report IsValid() false. Assets already handed out

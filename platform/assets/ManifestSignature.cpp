@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/assets/detail/Sha256.h"
+#include "platform/text/Hex.h"
 
 namespace Assets {
 namespace {
@@ -37,14 +37,6 @@ std::string WritePem(EVP_PKEY* key, bool privateKey) {
     return std::string(data, static_cast<size_t>(size));
 }
 
-bool HexValue(char c, unsigned char& out) {
-    if (c >= '0' && c <= '9') out = static_cast<unsigned char>(c - '0');
-    else if (c >= 'a' && c <= 'f') out = static_cast<unsigned char>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') out = static_cast<unsigned char>(c - 'A' + 10);
-    else return false;
-    return true;
-}
-
 }  // namespace
 
 ManifestSignature::KeyPair ManifestSignature::GenerateKeyPair() {
@@ -68,7 +60,7 @@ std::string ManifestSignature::Sign(std::string_view message, std::string_view p
         EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(message.data()),
                        message.size()) != 1)
         throw std::runtime_error("Ed25519 signing failed");
-    return detail::ToHex(signature, length) + "\n";
+    return Text::HexEncode(signature, length) + "\n";
 }
 
 bool ManifestSignature::Verify(std::string_view message, std::string_view signatureText, std::string_view publicPem,
@@ -80,21 +72,15 @@ bool ManifestSignature::Verify(std::string_view message, std::string_view signat
     while (!signatureText.empty() && (signatureText.back() == '\n' || signatureText.back() == '\r' ||
                                       signatureText.back() == ' '))
         signatureText.remove_suffix(1);
-    if (signatureText.size() != 128) return fail("malformed signature file (expected 128 hex digits)");
-    unsigned char signature[64];
-    for (size_t i = 0; i < 64; ++i) {
-        unsigned char hi, lo;
-        if (!HexValue(signatureText[2 * i], hi) || !HexValue(signatureText[2 * i + 1], lo))
-            return fail("malformed signature file (expected 128 hex digits)");
-        signature[i] = static_cast<unsigned char>(hi << 4 | lo);
-    }
+    const auto signature = signatureText.size() == 128 ? Text::HexDecode(signatureText) : std::nullopt;
+    if (!signature) return fail("malformed signature file (expected 128 hex digits)");
     auto bio = MemoryBio(publicPem);
     KeyPtr key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) return fail("the public key is not an Ed25519 key");
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail("cannot set up signature verification");
-    int ok = EVP_DigestVerify(ctx.get(), signature, sizeof signature,
+    int ok = EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
                               reinterpret_cast<const unsigned char*>(message.data()), message.size());
     if (ok != 1) return fail("signature does not match");
     return true;

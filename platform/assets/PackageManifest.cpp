@@ -3,8 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/assets/VersionFile.h"
-#include "platform/assets/detail/Sha256.h"
-#include "platform/engine/Paths.h"
+#include "platform/text/Hex.h"
 #include "platform/text/JsonDocument.h"
 
 namespace Assets {
@@ -51,6 +50,14 @@ std::string PackageManifest::SignatureFileName(std::string_view packageName) {
     return ManifestFileName(packageName) + ".sig";
 }
 
+bool PackageManifest::IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
 PackageManifest::PackageManifest(std::string packageName, std::string version, std::vector<ManifestEntry> entries)
     : packageName_(std::move(packageName)), version_(std::move(version)), entries_(std::move(entries)) {
     Index("manifest");
@@ -70,11 +77,10 @@ void PackageManifest::Index(std::string_view source) {
         const std::string where = src + ": asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"";
         if (e.address.empty() || e.address.find('\0') != std::string::npos)
             throw ManifestError(where + ": the address must be non-empty text without NUL");
-        if (!Engine::Paths::IsSafeRelative(e.fileName) || e.fileName.find('/') != std::string::npos ||
-            e.fileName.size() > 255)
+        if (!IsPlainFileName(e.fileName))
             throw ManifestError(where + ": unsafe file name \"" + Printable(e.fileName) +
-                                "\" (must be one plain path segment)");
-        if (!detail::IsLowerHex(e.sha256, 64))
+                                "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
+        if (!Text::IsLowerHex(e.sha256, 64))
             throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
         if (e.size > MaxFileSize) throw ManifestError(where + ": size too large");
         if (!byAddress_.emplace(e.address, i).second) throw ManifestError(where + ": duplicate address");

@@ -36,6 +36,10 @@ public:
 
     // Throws ManifestError "<source>: <reason>".
     static PackageManifest Parse(std::string_view bytes, std::string_view source);
+    // A file name a manifest may hold: 1 to 255 characters from A-Z a-z 0-9 . _ -, and neither "."
+    // nor "..". Such a name is one path segment and goes into an address as it is (no character
+    // there needs escaping), so a CDN serves exactly the file that was published.
+    static bool IsPlainFileName(std::string_view name);
     // The JSON text, entries in the order given (the tool sorts them by address).
     std::string ToJson() const;
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/assets/IRemoteServices.h"
 
@@ -42,9 +43,14 @@ struct CacheFileSystemParameters {
     std::string rootDirectory;                        // empty: "<PersistentDataPath>/Packages/<package>"
     int fileVerifyMaxConcurrency = 32;                // most cached files checked at the same time
     FileVerifyLevel fileVerifyLevel = FileVerifyLevel::High;
-    // A transfer that moves no byte for this long fails as a timeout (then the next address, or a
-    // retry). Applies to every download of the package: files, manifests and the version file.
-    int stallTimeoutSeconds = 30;
+    // The speed floor: a transfer slower than speedFloorBytesPerSecond for speedFloorSeconds in a
+    // row fails as a timeout (then the next address, or a retry), so a server that drips or
+    // stalls cannot hold the boot. Each file also has a time limit derived from its size: the
+    // connect time, one window, and its bytes at the floor's speed. Applies to every download of
+    // the package: files, manifests and the version file (which have their own time limits too).
+    // speedFloorSeconds 0 turns both off.
+    int speedFloorBytesPerSecond = 4096;
+    int speedFloorSeconds = 30;
     int connectTimeoutSeconds = 15;
     // Also flush downloaded files to storage before they get their cache names (in batches: one
     // syncfs per 64 files or 64 MiB per worker), so a power cut cannot leave a committed file
@@ -53,8 +59,18 @@ struct CacheFileSystemParameters {
     // still never used: initialisation drops entries of the wrong size and every load checks
     // the SHA-256 and drops a bad entry, which the next downloader fetches again. Either way
     // each file is written, closed and verified before its rename, so a killed process leaves
-    // only whole, verified cache entries.
+    // only whole, verified cache entries. Downloaded manifests follow the same choice (flushed
+    // with syncWrites, else only renamed into place): a copy a power cut damaged fails its
+    // signature check on the next load and is fetched again.
     bool syncWrites = false;
+    // Address prefixes of the files that must never be used damaged, because a fallback would run
+    // another version in their place: code, its metadata, tables and texts. Every time a
+    // downloader is created (each boot), their cached copies are checked at full strength (size
+    // and SHA-256) whatever fileVerifyLevel says; a damaged one is deleted, logged as a warning,
+    // and downloaded by that downloader. Other files are checked when they load: a damaged one is
+    // deleted and logged the same way, and the next downloader fetches it. Keep the list to small
+    // files: each boot hashes them all.
+    std::vector<std::string> verifyBeforeUsePrefixes;
 };
 
 struct InitializeParameters {

@@ -50,7 +50,7 @@ struct DownloadError {
 };
 
 namespace detail {
-struct DownloadJob;
+class DownloadJob;
 }
 
 class ResourceDownloader final : public PackageOperation {
@@ -84,7 +84,7 @@ public:
 
 private:
     friend class ResourcePackage;
-    friend struct detail::DownloadJob;
+    friend class detail::DownloadJob;
     ResourceDownloader() = default;
     void Report(const DownloadProgress& progress);
     void ReportError(const DownloadError& error);

@@ -1,5 +1,6 @@
 #include "platform/assets/ResourcePackage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,15 +8,17 @@
 
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/AssetParser.h"
 #include "platform/assets/detail/DownloadJob.h"
 #include "platform/assets/detail/FileIo.h"
 #include "platform/assets/detail/PackageLoading.h"
 #include "platform/assets/detail/PackageState.h"
-#include "platform/assets/detail/Sha256.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MainThread.h"
 
 namespace Assets {
@@ -67,24 +70,98 @@ void RequireInitialized(const PackageState& state) {
     if (!state.initialized) throw Engine::InvalidOperationError("The package " + state.name + " is not initialised.");
 }
 
-// Completes `op` on the main thread with the outcome of `work` run on a background thread.
-template <class Op, class Work, class Apply>
-void RunAsync(const std::shared_ptr<PackageState>& state, const std::shared_ptr<Op>& op, Work work, Apply apply) {
-    state->background.Run([state, op, work = std::move(work), apply = std::move(apply)]() mutable {
-        std::string error;
-        decltype(work()) result{};
-        try {
-            result = work();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        Engine::MainThread::Post([state, op, error = std::move(error), result = std::move(result),
-                                  apply = std::move(apply)]() mutable {
-            if (!state->valid || op->IsDone()) return;  // invalidated: already failed
-            if (error.empty()) apply(std::move(result), *op);
-            else OperationAccess::Fail(*op, error);
+// The usual failure: the operation fails with the error's text.
+struct FailWithError {
+    template <class Op>
+    void operator()(std::string error, Op& op) const {
+        OperationAccess::Fail(op, std::move(error));
+    }
+};
+
+// Completes `op` on the main thread with the outcome of `work`, run on a background thread:
+// `apply(result, op)` when it returned, `fail(error, op)` when it threw or no thread could be
+// started for it. Neither runs once the package was invalidated (that failed the operation).
+template <class Op, class Work, class Apply, class Fail = FailWithError>
+void RunAsync(const std::shared_ptr<PackageState>& state, const std::shared_ptr<Op>& op, Work work, Apply apply,
+              Fail fail = {}) {
+    using Result = decltype(work());
+    auto complete = [state, op, apply = std::move(apply), fail = std::move(fail)](Result result,
+                                                                                   std::string error) mutable {
+        if (!state->valid || op->IsDone()) return;  // invalidated: already failed
+        if (error.empty()) apply(std::move(result), *op);
+        else fail(std::move(error), *op);
+    };
+    auto post = [](auto done, Result result, std::string error) {
+        Engine::MainThread::Post([done = std::move(done), result = std::move(result), error = std::move(error)]() mutable {
+            done(std::move(result), std::move(error));
         });
-    });
+    };
+    try {
+        state->background.Run([work = std::move(work), complete, post]() mutable {
+            std::string error;
+            Result result{};
+            try {
+                result = work();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            post(std::move(complete), std::move(result), std::move(error));
+        });
+    } catch (const std::exception& e) {
+        // No thread for the work: the operation fails in a coming frame, like any other failure.
+        post(std::move(complete), Result{}, std::string("cannot start a background thread: ") + e.what());
+    }
+}
+
+// What an initialisation reads and where it keeps the cache, resolved on the main thread, where
+// the application's settings live.
+struct InitializePlan {
+    std::string name;
+    std::string builtinRoot;
+    std::string cacheRoot;  // host mode only
+    std::string dataFolder;
+    bool host = false;
+    FileVerifyLevel level = FileVerifyLevel::High;
+    int verifyConcurrency = 1;
+};
+
+struct InitializeResult {
+    std::shared_ptr<const detail::BuiltinPackage> builtin;
+    std::shared_ptr<detail::CacheStore> cache;
+    int64_t verified = 0;
+    int64_t removed = 0;
+};
+
+InitializePlan PlanInitialize(const PackageState& state, const InitializeParameters& parameters) {
+    InitializePlan plan;
+    plan.name = state.name;
+    plan.host = parameters.playMode == PlayMode::Host;
+    plan.builtinRoot = parameters.builtinFileSystem.rootDirectory.empty()
+                           ? Engine::Application::StreamingAssetsPath() + "/" + state.name
+                           : parameters.builtinFileSystem.rootDirectory;
+    plan.dataFolder = Engine::Application::PersistentDataPath();
+    if (plan.host)
+        plan.cacheRoot = parameters.cacheFileSystem.rootDirectory.empty() ? plan.dataFolder + "/Packages/" + state.name
+                                                                          : parameters.cacheFileSystem.rootDirectory;
+    plan.level = parameters.cacheFileSystem.fileVerifyLevel;
+    plan.verifyConcurrency = parameters.cacheFileSystem.fileVerifyMaxConcurrency;
+    return plan;
+}
+
+// Background thread: the built-in package and, in host mode, the cache with its entries checked.
+std::shared_ptr<InitializeResult> Initialize(const InitializePlan& plan, const std::atomic<bool>& cancelled) {
+    auto result = std::make_shared<InitializeResult>();
+    result->builtin = detail::LoadBuiltin(plan.builtinRoot, plan.name);
+    if (!plan.host) return result;
+    if (!detail::IsInsideFolder(plan.cacheRoot, plan.dataFolder))
+        throw std::runtime_error(plan.cacheRoot + ": the cache folder must be inside the data folder " + plan.dataFolder);
+    result->cache = std::make_shared<detail::CacheStore>(plan.cacheRoot);
+    result->cache->CreateFolders();
+    auto scan = result->cache->Scan(plan.level, plan.verifyConcurrency, cancelled);
+    result->verified = scan.verified;
+    result->removed = scan.removed;
+    result->cache->Replace(std::move(scan.keys));
+    return result;
 }
 
 }  // namespace
@@ -106,63 +183,22 @@ std::shared_ptr<InitializePackageOperation> ResourcePackage::InitializeAsync(con
     state.mode = parameters.playMode;
     state.cacheParameters = host ? parameters.cacheFileSystem : CacheFileSystemParameters{};
 
-    // Paths are read here, on the main thread, where the application's settings live.
-    const std::string builtinRoot = parameters.builtinFileSystem.rootDirectory.empty()
-                                        ? Engine::Application::StreamingAssetsPath() + "/" + state.name
-                                        : parameters.builtinFileSystem.rootDirectory;
-    std::string cacheRoot;
-    const std::string dataFolder = Engine::Application::PersistentDataPath();
-    if (host)
-        cacheRoot = parameters.cacheFileSystem.rootDirectory.empty() ? dataFolder + "/Packages/" + state.name
-                                                                     : parameters.cacheFileSystem.rootDirectory;
-    const FileVerifyLevel level = parameters.cacheFileSystem.fileVerifyLevel;
-    const int verifyConcurrency = parameters.cacheFileSystem.fileVerifyMaxConcurrency;
-
-    struct Result {
-        std::shared_ptr<const detail::BuiltinPackage> builtin;
-        std::shared_ptr<detail::CacheStore> cache;
-        int64_t verified = 0;
-        int64_t removed = 0;
-    };
     auto statePtr = state_;
-    auto work = [statePtr, builtinRoot, cacheRoot, dataFolder, host, level, verifyConcurrency]() {
-        Result result;
-        result.builtin = detail::LoadBuiltin(builtinRoot, statePtr->name);
-        if (host) {
-            if (!detail::IsInsideFolder(cacheRoot, dataFolder))
-                throw std::runtime_error(cacheRoot + ": the cache folder must be inside the data folder " + dataFolder);
-            result.cache = std::make_shared<detail::CacheStore>(cacheRoot);
-            result.cache->CreateFolders();
-            auto scan = result.cache->Scan(level, verifyConcurrency, statePtr->cancelled);
-            result.verified = scan.verified;
-            result.removed = scan.removed;
-            result.cache->Replace(std::move(scan.keys));
-        }
-        return std::make_shared<Result>(std::move(result));
-    };
-    state_->background.Run([statePtr, op, work]() {
-        std::string error;
-        std::shared_ptr<Result> result;
-        try {
-            result = work();
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        Engine::MainThread::Post([statePtr, op, error, result] {
-            if (!statePtr->valid || op->IsDone()) return;
+    RunAsync(
+        state_, op, [plan = PlanInitialize(state, parameters), statePtr] { return Initialize(plan, statePtr->cancelled); },
+        [statePtr](std::shared_ptr<InitializeResult> result, InitializePackageOperation& done) {
             statePtr->initializing = false;
-            if (!error.empty()) {
-                OperationAccess::Fail(*op, "Cannot initialise the package " + statePtr->name + ": " + error);
-                return;
-            }
             statePtr->builtin = result->builtin;
             statePtr->cache = result->cache;
             statePtr->initialized = true;
-            op->verified_ = result->verified;
-            op->removed_ = result->removed;
-            OperationAccess::Succeed(*op);
+            done.verified_ = result->verified;
+            done.removed_ = result->removed;
+            OperationAccess::Succeed(done);
+        },
+        [statePtr](std::string error, InitializePackageOperation& done) {
+            statePtr->initializing = false;  // a later InitializeAsync may try again
+            OperationAccess::Fail(done, "Cannot initialise the package " + statePtr->name + ": " + error);
         });
-    });
     return op;
 }
 
@@ -218,6 +254,8 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
     request.cache = state.cache;
     request.timeoutSeconds = timeoutSeconds;
     request.transfer = state.Transfer();
+    request.cacheDurability =
+        state.cacheParameters.syncWrites ? Engine::FileDurability::Flushed : Engine::FileDurability::Unflushed;
     const bool validVersion = VersionFile::IsValidVersion(packageVersion);
     if (validVersion && state.mode == PlayMode::Host) {
         auto& remote = *state.cacheParameters.remoteServices;
@@ -231,11 +269,111 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
                                      "\" (1 to 64 letters, digits, '.', '_' or '-')");
         return detail::LoadManifest(request);
     }, [statePtr](std::shared_ptr<const PackageManifest> manifest, LoadPackageManifestOperation& done) {
+        if (manifest != statePtr->active) statePtr->activeGeneration.fetch_add(1, std::memory_order_relaxed);
         statePtr->active = std::move(manifest);
         OperationAccess::Succeed(done);
     });
     return op;
 }
+
+namespace {
+
+// Why `bytes` (nullopt: no file) are not the file `entry` names; "" when they are.
+std::string ContentProblem(const ManifestEntry& entry, const std::optional<std::string>& bytes) {
+    if (!bytes) return "the file is missing";
+    if (bytes->size() != entry.size)
+        return "size " + std::to_string(bytes->size()) + " instead of " + std::to_string(entry.size);
+    const std::string digest = Sha256::OfBytes(*bytes);
+    if (digest != entry.sha256) return "SHA-256 " + digest + " instead of " + entry.sha256;
+    return {};
+}
+
+// The file at `path` as the check of `entry` reads it: its bytes, or nullopt with `problem` set.
+std::optional<std::string> ReadChecked(const std::string& path, const ManifestEntry& entry, std::string& problem) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = Engine::Files::ReadIfExists(path, entry.size);
+    } catch (const std::exception& e) {
+        problem = e.what();  // larger than the manifest size, unreadable, not a regular file
+        return std::nullopt;
+    }
+    problem = ContentProblem(entry, bytes);
+    if (!problem.empty()) return std::nullopt;
+    return bytes;
+}
+
+// A cached file that failed its check goes: deleted, out of the index (so the next downloader
+// fetches it again), and said as a warning with the reason, because a session that silently went
+// on without it could mix versions (an older built-in copy, a fallback of the game's own).
+void DropDamaged(const PackageState& state, const ManifestEntry& entry, const std::string& path,
+                 const std::string& problem) {
+    ::unlink(path.c_str());
+    state.cache->Remove(entry.CacheKey());
+    Engine::Log::Warning("[ResourcePackage] " + entry.address + ": the cached file " + path + " failed its check (" +
+                         problem + "); deleted, the next download fetches it again");
+}
+
+bool VerifiedBeforeUse(const CacheFileSystemParameters& parameters, const std::string& address) {
+    for (const auto& prefix : parameters.verifyBeforeUsePrefixes)
+        if (address.starts_with(prefix)) return true;
+    return false;
+}
+
+// True when the cached copy of `entry` passes the full check (size and SHA-256); a damaged one is
+// dropped, so that the download set takes it in again.
+bool CachedCopyIsWhole(const PackageState& state, const ManifestEntry& entry) {
+    const std::string path = state.cache->FilePath(entry.CacheKey());
+    std::string problem;
+    try {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) problem = "the file is missing";
+        else if (static_cast<uint64_t>(st.st_size) != entry.size)
+            problem = "size " + std::to_string(st.st_size) + " instead of " + std::to_string(entry.size);
+        else if (const std::string digest = Sha256::OfFile(path); digest != entry.sha256)
+            problem = "SHA-256 " + digest + " instead of " + entry.sha256;
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) return true;
+    DropDamaged(state, entry, path, problem);
+    return false;
+}
+
+// The version in use is complete on the device: prunes the cache down to it on a background
+// thread. Best effort: without a thread the next completed download prunes.
+void StartPrune(const std::shared_ptr<PackageState>& state) {
+    auto kept = state->active;
+    try {
+        state->background.Run([state, kept] {
+            try {
+                state->PruneCache(*kept);
+            } catch (const std::exception& e) {
+                Engine::Log::Warning(std::string("[ResourcePackage] the cache could not be pruned: ") + e.what());
+            }
+        });
+    } catch (const std::exception&) {
+        // No thread: nothing is lost, the files stay until a later prune.
+    }
+}
+
+// Every file of the active manifest that neither the built-in package nor the cache holds, in
+// manifest order, each content once. Files under the verify-before-use prefixes count as held
+// only when their cached copy passes the full check now.
+std::vector<ManifestEntry> DownloadSet(const PackageState& state) {
+    std::vector<ManifestEntry> needed;
+    std::unordered_set<std::string> seen;  // two addresses with the same content: one file
+    for (const auto& entry : state.active->Entries()) {
+        const std::string key = entry.CacheKey();
+        if (state.builtin->pathByKey.count(key) || !seen.insert(key).second) continue;
+        if (state.cache->Has(key) &&
+            (!VerifiedBeforeUse(state.cacheParameters, entry.address) || CachedCopyIsWhole(state, entry)))
+            continue;
+        needed.push_back(entry);
+    }
+    return needed;
+}
+
+}  // namespace
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int maxConcurrency, int retryCount) {
     auto& state = *state_;
@@ -246,21 +384,17 @@ std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(in
     if (maxConcurrency < 1) throw Engine::ArgumentError("The concurrency must be at least 1.", "maxConcurrency");
     if (retryCount < 0) throw Engine::ArgumentError("The retry count must not be negative.", "retryCount");
 
-    std::vector<ManifestEntry> needed;
-    std::unordered_set<std::string> seen;  // two addresses with the same content: one file
+    std::vector<ManifestEntry> needed = DownloadSet(state);
     int64_t bytes = 0;
-    for (const auto& entry : state.active->Entries()) {
-        const std::string key = entry.CacheKey();
-        if (state.builtin->pathByKey.count(key) || state.cache->Has(key) || !seen.insert(key).second) continue;
-        needed.push_back(entry);
-        bytes += static_cast<int64_t>(entry.size);
-    }
+    for (const auto& entry : needed) bytes += static_cast<int64_t>(entry.size);
     auto downloader = std::shared_ptr<ResourceDownloader>(new ResourceDownloader());
     downloader->self_ = downloader;
     downloader->totalCount_ = static_cast<int32_t>(needed.size());
     downloader->totalBytes_ = bytes;
     downloader->files_ = needed;
-    downloader->job_ = std::make_shared<detail::DownloadJob>(state_, std::move(needed), maxConcurrency, retryCount);
+    if (needed.empty()) StartPrune(state_);  // already complete: nothing will finish a download
+    downloader->job_ =
+        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(needed), maxConcurrency, retryCount);
     state.jobs.push_back(downloader->job_);
     std::erase_if(state.jobs, [](const std::weak_ptr<detail::DownloadJob>& w) { return w.expired(); });
     state.Track(downloader);
@@ -278,32 +412,27 @@ bool ResourcePackage::IsAssetAvailable(std::string_view address) const {
 
 namespace {
 
-// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise.
+// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise. A
+// damaged cache entry is dropped; the built-in copy of the same content answers in its place.
 std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEntry& entry, std::string& error) {
     const std::string key = entry.CacheKey();
-    std::string path;
-    const bool fromCache = state.cache && state.cache->Has(key);
-    if (fromCache) {
-        path = state.cache->FilePath(key);
-    } else if (auto it = state.builtin->pathByKey.find(key); it != state.builtin->pathByKey.end()) {
-        path = it->second;
-    } else {
-        error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
+    std::string problem;
+    if (state.cache && state.cache->Has(key)) {
+        const std::string path = state.cache->FilePath(key);
+        if (auto bytes = ReadChecked(path, entry, problem)) return bytes;
+        DropDamaged(state, entry, path, problem);
+        error = entry.address + ": " + path + " failed its check (" + problem + ")";
+    }
+    const auto builtin = state.builtin->pathByKey.find(key);
+    if (builtin == state.builtin->pathByKey.end()) {
+        if (error.empty()) error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
         return std::nullopt;
     }
-    std::optional<std::string> bytes;
-    try {
-        bytes = detail::ReadFileIfExists(path, entry.size);
-    } catch (const std::exception& e) {
-        error = entry.address + ": " + e.what();
+    if (auto bytes = ReadChecked(builtin->second, entry, problem)) {
+        error.clear();
+        return bytes;
     }
-    if (bytes && bytes->size() == entry.size && detail::Sha256::OfBytes(*bytes) == entry.sha256) return bytes;
-    if (error.empty())
-        error = entry.address + ": " + path + (bytes ? " does not match the manifest (size or SHA-256)" : " is missing");
-    if (fromCache) {  // a damaged cache entry goes, so the next downloader fetches it again
-        ::unlink(path.c_str());
-        state.cache->Remove(key);
-    }
+    error = entry.address + ": " + builtin->second + " failed its check (" + problem + ")";
     return std::nullopt;
 }
 

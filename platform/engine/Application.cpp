@@ -29,33 +29,33 @@ struct AppState {
     std::function<std::string()> getClipboard;
 };
 
-AppState& S() {
+AppState& ApplicationState() {
     static AppState state;
     return state;
 }
 
 }  // namespace
 
-void Application::Quit() { S().quit = true; }
-bool Application::IsQuitRequested() { return S().quit; }
+void Application::Quit() { ApplicationState().quit = true; }
+bool Application::IsQuitRequested() { return ApplicationState().quit; }
 
 void Application::OpenURL(const std::string& url) {
-    if (S().openUrl)
-        S().openUrl(url);
+    if (ApplicationState().openUrl)
+        ApplicationState().openUrl(url);
     else
         Log::Info("OpenURL: " + url);
 }
 
-void Application::SetOpenUrlHandler(std::function<void(const std::string&)> handler) { S().openUrl = std::move(handler); }
+void Application::SetOpenUrlHandler(std::function<void(const std::string&)> handler) { ApplicationState().openUrl = std::move(handler); }
 
-const std::string& Application::Version() { return S().version; }
-void Application::SetVersion(std::string version) { S().version = std::move(version); }
+const std::string& Application::Version() { return ApplicationState().version; }
+void Application::SetVersion(std::string version) { ApplicationState().version = std::move(version); }
 
-const std::string& Application::StreamingAssetsPath() { return S().streamingAssets; }
-void Application::SetStreamingAssetsPath(std::string path) { S().streamingAssets = std::move(path); }
+const std::string& Application::StreamingAssetsPath() { return ApplicationState().streamingAssets; }
+void Application::SetStreamingAssetsPath(std::string path) { ApplicationState().streamingAssets = std::move(path); }
 
 const std::string& Application::PersistentDataPath() {
-    auto& s = S();
+    auto& s = ApplicationState();
     if (!s.persistentCreated) {
         std::error_code ec;
         std::filesystem::create_directories(s.persistentData, ec);
@@ -65,15 +65,15 @@ const std::string& Application::PersistentDataPath() {
 }
 
 void Application::SetPersistentDataPath(std::string path) {
-    S().persistentData = std::move(path);
-    S().persistentCreated = false;
+    ApplicationState().persistentData = std::move(path);
+    ApplicationState().persistentCreated = false;
 }
 
 void Application::NotifyFocus(bool focused) { WorldAccess::BroadcastFocus(focused); }
 void Application::NotifyPause(bool paused) { WorldAccess::BroadcastPause(paused); }
 
 void Application::SetClipboardText(const std::string& text) {
-    auto& s = S();
+    auto& s = ApplicationState();
     std::lock_guard lock(s.clipboardMutex);
     if (s.setClipboard)
         s.setClipboard(text);
@@ -82,20 +82,20 @@ void Application::SetClipboardText(const std::string& text) {
 }
 
 std::string Application::ClipboardText() {
-    auto& s = S();
+    auto& s = ApplicationState();
     std::lock_guard lock(s.clipboardMutex);
     return s.getClipboard ? s.getClipboard() : s.clipboard;
 }
 
 void Application::SetClipboardBackend(std::function<void(const std::string&)> set, std::function<std::string()> get) {
-    auto& s = S();
+    auto& s = ApplicationState();
     std::lock_guard lock(s.clipboardMutex);
     s.setClipboard = std::move(set);
     s.getClipboard = std::move(get);
 }
 
 void Application::Reset() {
-    auto& s = S();
+    auto& s = ApplicationState();
     s.quit = false;
     s.openUrl = nullptr;
     s.version = "1.0.0";

@@ -171,7 +171,7 @@ struct WorldState {
     int activeScene = 1;
 };
 
-static WorldState& WS() {
+static WorldState& WorldObjects() {
     static WorldState state;
     return state;
 }
@@ -201,7 +201,7 @@ namespace {
 
 std::vector<std::shared_ptr<Component>> AllComponents(bool activeOnly) {
     std::vector<std::shared_ptr<Component>> out;
-    for (auto& root : std::vector(WS().roots)) ObjectWalker::Collect(*root, out, activeOnly);
+    for (auto& root : std::vector(WorldObjects().roots)) ObjectWalker::Collect(*root, out, activeOnly);
     return out;
 }
 
@@ -209,21 +209,21 @@ std::vector<std::shared_ptr<Component>> AllComponents(bool activeOnly) {
 
 std::vector<GameObject*> World::Roots() {
     std::vector<GameObject*> out;
-    for (auto& root : WS().roots)
+    for (auto& root : WorldObjects().roots)
         if (!root->IsDestroyed()) out.push_back(root.get());
     return out;
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& visit) {
-    for (auto& root : std::vector(WS().roots)) ObjectWalker::Visit(*root, visit);
+    for (auto& root : std::vector(WorldObjects().roots)) ObjectWalker::Visit(*root, visit);
 }
 
 void WorldAccess::AddRoot(std::shared_ptr<GameObject> root) {
-    ObjectWalker::SetScene(*root, WS().activeScene);
-    WS().roots.push_back(std::move(root));
+    ObjectWalker::SetScene(*root, WorldObjects().activeScene);
+    WorldObjects().roots.push_back(std::move(root));
 }
 
-void WorldAccess::SetActiveScene(int handle) { WS().activeScene = handle; }
+void WorldAccess::SetActiveScene(int handle) { WorldObjects().activeScene = handle; }
 
 void WorldAccess::RunStartHooks() {
     for (auto& c : AllComponents(true))
@@ -252,12 +252,12 @@ void WorldAccess::BroadcastQuit() {
 }
 
 void WorldAccess::DestroyAllExceptSurvivors() {
-    for (auto& root : std::vector(WS().roots))
+    for (auto& root : std::vector(WorldObjects().roots))
         if (!ObjectWalker::Survives(*root)) GameObject::Destroy(*root);
 }
 
 void WorldAccess::FreeDestroyed() {
-    auto& roots = WS().roots;
+    auto& roots = WorldObjects().roots;
     // Take the dead out first: destructors of components may create or destroy objects.
     std::vector<std::shared_ptr<GameObject>> dead;
     for (auto& root : roots)
@@ -268,12 +268,12 @@ void WorldAccess::FreeDestroyed() {
 }
 
 void WorldAccess::ClearAll() {
-    auto& roots = WS().roots;
+    auto& roots = WorldObjects().roots;
     for (auto& root : std::vector(roots)) GameObject::Destroy(*root);
     auto dead = std::move(roots);
     roots.clear();
     dead.clear();
-    WS().activeScene = 1;
+    WorldObjects().activeScene = 1;
 }
 
 }  // namespace Engine

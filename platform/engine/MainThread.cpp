@@ -17,7 +17,7 @@ struct State {
     std::atomic<std::thread::id> mainId{};
 };
 
-State& S() {
+State& MainThreadQueue() {
     static State* s = new State();  // outlives worker threads that post during exit
     return *s;
 }
@@ -25,16 +25,16 @@ State& S() {
 }  // namespace
 
 void MainThread::Post(std::function<void()> work) {
-    auto& s = S();
+    auto& s = MainThreadQueue();
     std::lock_guard lock(s.mutex);
     s.queue.push_back(std::move(work));
 }
 
-bool MainThread::IsCurrent() { return S().mainId.load() == std::this_thread::get_id(); }
-void MainThread::MarkCurrent() { S().mainId.store(std::this_thread::get_id()); }
+bool MainThread::IsCurrent() { return MainThreadQueue().mainId.load() == std::this_thread::get_id(); }
+void MainThread::MarkCurrent() { MainThreadQueue().mainId.store(std::this_thread::get_id()); }
 
 void MainThread::Drain() {
-    auto& s = S();
+    auto& s = MainThreadQueue();
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(s.mutex);
@@ -50,7 +50,7 @@ void MainThread::Drain() {
 }
 
 void MainThread::Reset() {
-    auto& s = S();
+    auto& s = MainThreadQueue();
     std::deque<std::function<void()>> dropped;
     std::lock_guard lock(s.mutex);
     dropped.swap(s.queue);

@@ -1,20 +1,14 @@
 #include "platform/engine/Preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <simdjson.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Errors.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/detail/PreferencesFile.h"
 
@@ -31,7 +25,7 @@ struct State {
     PreferencesFile::Values values;
 };
 
-State& S() {
+State& PreferencesState() {
     static State* state = new State();  // never destroyed: usable from exit handlers
     return *state;
 }
@@ -42,13 +36,11 @@ std::string CurrentFilePath() {
     return (fs::path(folder) / PreferencesFile::FileName).string();
 }
 
-std::string Describe(int error) { return std::strerror(error); }
-
 // Temporary files left by a save that was cut short (the process was killed mid-write).
 void RemoveStaleTemporaries(const std::string& path) {
     std::error_code ec;
     const fs::path file(path);
-    const std::string prefix = file.filename().string() + PreferencesFile::TempMarker;
+    const std::string prefix = file.filename().string() + Files::TempMarker;
     for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().rfind(prefix, 0) == 0) {
             std::error_code ignored;
@@ -62,28 +54,15 @@ std::optional<std::string> Load(const std::string& path, PreferencesFile::Values
     values.clear();
     if (path.empty()) return "[Preferences] The data folder is not set; starting with empty preferences.";
     RemoveStaleTemporaries(path);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) return std::nullopt;  // first start: nothing stored yet
-        return "[Preferences] Cannot read " + path + " (" + Describe(error) + "); starting with empty preferences.";
+    std::optional<std::string> bytes;
+    try {
+        bytes = Files::ReadIfExists(path, PreferencesFile::MaxFileBytes);
+    } catch (const FileError& e) {
+        return "[Preferences] Cannot read " + path + " (" + e.Reason() + "); starting with empty preferences.";
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            return "[Preferences] Cannot read " + path + " (" + Describe(error) + "); starting with empty preferences.";
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
+    if (!bytes) return std::nullopt;  // first start: nothing stored yet
     std::string error;
-    if (!PreferencesFile::Parse(bytes, values, error))
+    if (!PreferencesFile::Parse(*bytes, values, error))
         return "[Preferences] The file " + path + " is corrupt (" + error + "); starting with empty preferences.";
     return std::nullopt;
 }
@@ -92,8 +71,8 @@ std::optional<std::string> Load(const std::string& path, PreferencesFile::Values
 // log sink may read preferences.
 class Locked {
 public:
-    Locked() : lock_(S().mutex) {
-        auto& s = S();
+    Locked() : lock_(PreferencesState().mutex) {
+        auto& s = PreferencesState();
         if (s.loaded) return;
         s.path = CurrentFilePath();
         warning_ = Load(s.path, s.values);
@@ -105,72 +84,13 @@ public:
     }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
-    State& operator*() const { return S(); }
-    State* operator->() const { return &S(); }
+    State& operator*() const { return PreferencesState(); }
+    State* operator->() const { return &PreferencesState(); }
 
 private:
     std::unique_lock<std::mutex> lock_;
     std::optional<std::string> warning_;
 };
-
-[[noreturn]] void SaveFailed(const std::string& path, const std::string& reason) {
-    throw InvalidOperationError("Cannot save the preferences to " + path + ": " + reason);
-}
-
-void WriteAll(int fd, const std::string& text, const std::string& path, const std::string& temp) {
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            SaveFailed(path, Describe(error));
-        }
-        written += static_cast<size_t>(n);
-    }
-}
-
-// Write the temporary file, fsync it, rename it over the file, fsync the folder so the rename
-// itself is durable. Any failure removes the temporary file and leaves the old file alone.
-void WriteAtomically(const std::string& path, const std::string& text) {
-    const fs::path file(path);
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);  // the data folder may have been removed since
-    std::string temp = path + PreferencesFile::TempMarker + "XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        SaveFailed(path, Describe(error));
-    }
-    temp.assign(name.data());
-    WriteAll(fd, text, path, temp);
-    if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        SaveFailed(path, Describe(error));
-    }
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        SaveFailed(path, Describe(error));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        SaveFailed(path, Describe(error));
-    }
-    std::string folder = file.parent_path().empty() ? "." : file.parent_path().string();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);  // best effort: the content is already safe in one of the two names
-        ::close(dir);
-    }
-}
 
 void CheckText(const std::string& text, const char* name) {
     if (!simdjson::validate_utf8(text.data(), text.size()))
@@ -212,11 +132,17 @@ void Preferences::Save() {
     Locked state;
     if (state->path.empty())
         throw InvalidOperationError("Cannot save the preferences: the data folder is not set.");
-    WriteAtomically(state->path, PreferencesFile::Serialize(state->values));
+    // Flushed, and readable by this user only (the values may be private to the player). Any
+    // failure leaves the old file as it was.
+    try {
+        Files::WriteAtomic(state->path, PreferencesFile::Serialize(state->values), FileDurability::Flushed, 0600);
+    } catch (const FileError& e) {
+        throw InvalidOperationError("Cannot save the preferences to " + state->path + ": " + e.Reason());
+    }
 }
 
 std::string Preferences::FilePath() {
-    auto& s = S();
+    auto& s = PreferencesState();
     {
         std::lock_guard lock(s.mutex);
         if (s.loaded) return s.path;
@@ -225,7 +151,7 @@ std::string Preferences::FilePath() {
 }
 
 void Preferences::Reset() {
-    auto& s = S();
+    auto& s = PreferencesState();
     std::lock_guard lock(s.mutex);
     s.loaded = false;
     s.path.clear();

@@ -14,10 +14,12 @@
 //   }
 //
 // The file is read on first use, from the data folder set at that moment. Changes stay in memory
-// until Save(), which replaces the file atomically: it writes a temporary file in the same folder,
-// flushes it to storage and renames it over the old one, so a crash at any point leaves the old or
-// the new content, never a mix. A file that cannot be read as such an object is treated as empty
-// (with a warning naming it) and replaced by the next Save().
+// until Save(), which replaces the file atomically (Files::WriteAtomic, flushed): it writes a
+// temporary file in the same folder, flushes it to storage, renames it over the old one and
+// flushes the folder, so a crash or power cut at any point leaves the old or the new content,
+// never a mix. A file that cannot be read as such an object (or is over 64 MiB) is treated as
+// empty, with a warning naming it, and replaced by the next Save(). Temporary files of a save cut
+// short are removed when the file is next read.
 //
 // Keys must be non-empty; keys and values must be valid UTF-8 (SetString throws ArgumentError
 // otherwise, since JSON could not store them). Safe to call from any thread.

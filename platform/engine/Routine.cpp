@@ -21,7 +21,7 @@ struct SchedulerState {
     uint64_t endOfFrameEpoch = 0;
 };
 
-SchedulerState& S() {
+SchedulerState& RoutineScheduler() {
     static SchedulerState state;
     return state;
 }
@@ -30,7 +30,7 @@ SchedulerState& S() {
 // during the pass run their first step on their own and wait for a later pass.
 template <class Ready>
 void ResumeWhere(Ready ready) {
-    auto snapshot = S().tasks;
+    auto snapshot = RoutineScheduler().tasks;
     for (auto& task : snapshot) {
         if (task->stopped || task->state == RoutineTask::State::Finished) continue;
         if (task->OwnerGone()) {
@@ -56,7 +56,7 @@ void WaitNextFrame(RoutineTask* task, std::coroutine_handle<> leaf) {
 void WaitEndOfFrame(RoutineTask* task, std::coroutine_handle<> leaf) {
     task->current = leaf;
     task->state = RoutineTask::State::EndOfFrame;
-    task->epoch = S().endOfFrameEpoch;
+    task->epoch = RoutineScheduler().endOfFrameEpoch;
 }
 
 void WaitAsync(RoutineTask* task, std::coroutine_handle<> leaf, AsyncOperation* op) {
@@ -94,13 +94,13 @@ RoutineHandle Scheduler::Start(Routine routine, const std::shared_ptr<Component>
     task->hasOwner = static_cast<bool>(owner);
     task->owner = owner;
     RoutineTask::Bind(*task, std::move(routine));
-    S().tasks.push_back(task);
+    RoutineScheduler().tasks.push_back(task);
     task->Resume();  // the first step runs at once
     return RoutineHandle(task);
 }
 
 void Scheduler::StopOwnedBy(const Component* owner) {
-    for (auto& task : S().tasks)
+    for (auto& task : RoutineScheduler().tasks)
         if (task->hasOwner && task->owner.lock().get() == owner) task->stopped = true;
 }
 
@@ -113,14 +113,14 @@ void Scheduler::ResumeFrameWaits() {
 }
 
 void Scheduler::ResumeEndOfFrameWaits() {
-    const uint64_t epoch = ++S().endOfFrameEpoch;
+    const uint64_t epoch = ++RoutineScheduler().endOfFrameEpoch;
     ResumeWhere([epoch](RoutineTask& task) {
         return task.state == RoutineTask::State::EndOfFrame && task.epoch < epoch;
     });
 }
 
 void Scheduler::Sweep() {
-    auto& tasks = S().tasks;
+    auto& tasks = RoutineScheduler().tasks;
     for (auto& task : tasks)
         if (!task->stopped && task->state != RoutineTask::State::Finished && task->OwnerGone()) task->stopped = true;
     // Move the dead ones out before destroying them: a frame's destructors may start or stop
@@ -135,15 +135,15 @@ void Scheduler::Sweep() {
 }
 
 void Scheduler::Clear() {
-    auto dead = std::move(S().tasks);
-    S().tasks.clear();
+    auto dead = std::move(RoutineScheduler().tasks);
+    RoutineScheduler().tasks.clear();
     for (auto& task : dead) task->stopped = true;
     dead.clear();
 }
 
 size_t Scheduler::Count() {
     size_t n = 0;
-    for (auto& task : S().tasks)
+    for (auto& task : RoutineScheduler().tasks)
         if (!task->stopped && task->state != RoutineTask::State::Finished) ++n;
     return n;
 }

@@ -22,32 +22,32 @@ struct SceneState {
     Event<const Scene&, LoadSceneMode> loaded;
 };
 
-SceneState& S() {
+SceneState& SceneManagerState() {
     static SceneState state;
     return state;
 }
 
 void Load(const Pending& request) {
-    auto it = S().builders.find(request.name);
-    if (it == S().builders.end()) return;
+    auto it = SceneManagerState().builders.find(request.name);
+    if (it == SceneManagerState().builders.end()) return;
     if (request.mode == LoadSceneMode::Single) WorldAccess::DestroyAllExceptSurvivors();
-    Scene scene{request.name, ++S().lastHandle};
-    S().active = scene;
+    Scene scene{request.name, ++SceneManagerState().lastHandle};
+    SceneManagerState().active = scene;
     WorldAccess::SetActiveScene(scene.handle);
     auto builder = it->second;  // a builder may register scenes
     builder();
-    S().loaded.Raise(scene, request.mode);
+    SceneManagerState().loaded.Raise(scene, request.mode);
 }
 
 }  // namespace
 
-void SceneManager::RegisterScene(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+void SceneManager::RegisterScene(const std::string& name, Builder builder) { SceneManagerState().builders[name] = std::move(builder); }
 
-bool SceneManager::IsRegistered(const std::string& name) { return S().builders.count(name) > 0; }
+bool SceneManager::IsRegistered(const std::string& name) { return SceneManagerState().builders.count(name) > 0; }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     if (!IsRegistered(name)) throw ArgumentError("Scene '" + name + "' is not registered.", "name");
-    S().pending = Pending{name, mode};
+    SceneManagerState().pending = Pending{name, mode};
 }
 
 void SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
@@ -55,19 +55,19 @@ void SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     Load(Pending{name, mode});
 }
 
-const Scene& SceneManager::ActiveScene() { return S().active; }
+const Scene& SceneManager::ActiveScene() { return SceneManagerState().active; }
 
-Event<const Scene&, LoadSceneMode>& SceneManager::SceneLoaded() { return S().loaded; }
+Event<const Scene&, LoadSceneMode>& SceneManager::SceneLoaded() { return SceneManagerState().loaded; }
 
 void SceneManager::ProcessPendingLoad() {
-    if (!S().pending) return;
-    auto request = *S().pending;
-    S().pending.reset();
+    if (!SceneManagerState().pending) return;
+    auto request = *SceneManagerState().pending;
+    SceneManagerState().pending.reset();
     Load(request);
 }
 
 void SceneManager::Reset() {
-    auto& s = S();
+    auto& s = SceneManagerState();
     s.builders.clear();
     s.pending.reset();
     s.active = Scene{"", 1};

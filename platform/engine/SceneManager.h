@@ -38,6 +38,8 @@ public:
 
     // Runs a pending load (step 1 of the frame).
     static void ProcessPendingLoad();
+    // Forgets every registered scene, the pending load, the active scene and the scene-loaded
+    // subscribers (tests; World::Reset calls it).
     static void Reset();
 };
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/engine/CurlOptions.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/detail/WebAddress.h"
 
@@ -39,6 +40,8 @@ struct WebTransfer {
     std::string url;
     long timeoutMs = 0;  // 0: no limit
     std::vector<std::string> headers;
+    std::uint64_t maxBodyBytes = WebRequest::DefaultMaxBodyBytes;
+    bool tooLarge = false;  // the body passed maxBodyBytes
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -57,12 +60,20 @@ struct WebTransfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<WebTransfer*>(user);
     const size_t length = size * count;
+    if (length > transfer->maxBodyBytes - transfer->body.size()) {
+        transfer->tooLarge = true;
+        return 0;  // a short count makes curl fail the transfer with a write error
+    }
     try {
         transfer->body.insert(transfer->body.end(), data, data + length);
     } catch (const std::bad_alloc&) {
         return 0;  // a short count makes curl fail the transfer with a write error
     }
     return length;
+}
+
+std::string TooLargeText(std::uint64_t limit) {
+    return std::string(WebRequest::TooLargePrefix) + std::to_string(limit) + " bytes.";
 }
 
 constexpr const char* AbortedText = "The request was aborted: the network thread was stopped.";
@@ -150,8 +161,7 @@ private:
 
     // Called with mutex_ held.
     bool Start() {
-        static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (initialised != CURLE_OK) return false;
+        if (!CurlOptions::GlobalInit()) return false;
         multi_ = curl_multi_init();
         if (!multi_) return false;
         try {
@@ -236,15 +246,11 @@ private:
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // signals do not mix with worker threads
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        // A server must not be able to redirect a request onto local files.
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        CurlOptions::ApplySafety(e);  // protocols, redirects, certificate checks
         if (t.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
+        // Refuses an answer whose Content-Length is over the limit before its body arrives;
+        // WriteBody stops one without a length.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBodyBytes));
         if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
         if (CURLMcode added = curl_multi_add_handle(multi_, e); added != CURLM_OK) {
             Deliver(std::move(t.owner), Failure(std::string("The request could not be started: ") +
@@ -275,16 +281,17 @@ private:
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         outcome.status = static_cast<int>(status);
-        if (result != CURLE_OK) {
-            outcome.error = curl_easy_strerror(result);
-            if (transfer->errorBuffer[0] != '\0') outcome.error += std::string(": ") + transfer->errorBuffer;
+        if (transfer->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            outcome.error = TooLargeText(transfer->maxBodyBytes);
+        } else if (result != CURLE_OK) {
+            outcome.error = CurlOptions::DescribeFailure(easy, result, transfer->errorBuffer);
             outcome.timeout = result == CURLE_OPERATION_TIMEDOUT;
         } else if (status >= 400) {
             outcome.error = "HTTP " + std::to_string(status);
         } else {
             outcome.succeeded = true;
         }
-        outcome.bytes = std::move(transfer->body);
+        if (outcome.succeeded || !transfer->tooLarge) outcome.bytes = std::move(transfer->body);
         curl_multi_remove_handle(multi_, easy);
         Deliver(std::move(transfer->owner), std::move(outcome));
         active_.erase(found);
@@ -326,11 +333,12 @@ WebRequest::~WebRequest() {
 }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::optional<double> timeoutSeconds,
-                                            std::vector<std::string> headers) {
+                                            std::vector<std::string> headers, std::uint64_t maxBodyBytes) {
     auto request = std::make_shared<WebRequest>(Token{}, url);
     std::string problem = detail::WebAddress::Check(url);
     if (problem.empty() && timeoutSeconds) problem = detail::WebAddress::CheckTimeout(*timeoutSeconds);
     for (size_t i = 0; problem.empty() && i < headers.size(); ++i) problem = detail::WebAddress::CheckHeader(headers[i]);
+    if (problem.empty() && maxBodyBytes == 0) problem = "The body limit must be at least 1 byte.";
     if (!problem.empty()) {
         WebNetwork::Deliver(request, detail::Failure(std::move(problem)));
         return request;
@@ -342,6 +350,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::optional<doubl
     transfer->url = std::move(url);
     if (timeoutSeconds) transfer->timeoutMs = detail::WebAddress::TimeoutMilliseconds(*timeoutSeconds);
     transfer->headers = std::move(headers);
+    transfer->maxBodyBytes = maxBodyBytes;
     request->transferId_ = transfer->id;
     WebNetwork::Instance().Submit(std::move(transfer));
     return request;

@@ -18,16 +18,22 @@
 // A failure is a transport error (no connection, TLS certificate rejected, missing file), a
 // timeout, or an HTTP status of 400 or more. A bad address, timeout or header never throws from
 // Get: the request fails through the same completion path with a message that names it.
-// Redirects are followed (at most 10) to http or https addresses only. https verifies the peer's
-// certificate and host name. A file:// address takes an absolute path ("file:///data/x.txt";
-// "file://data/x.txt" names a host and fails); a folder is a failure, not an empty file.
+// Redirects are followed (at most CurlOptions::MaxRedirects, 5) to http or https addresses only.
+// https verifies the peer's certificate and host name. A file:// address takes an absolute path
+// ("file:///data/x.txt"; "file://data/x.txt" names a host and fails); a folder is a failure, not
+// an empty file.
 //
-// The whole body is kept in memory: fine for texts and modules, not for large package files.
+// The whole body is kept in memory, so it is bounded: at most `maxBodyBytes` (DefaultMaxBodyBytes
+// unless the caller asks for less, as a small policy file should). A larger answer fails with a
+// message naming the limit: refused before any body byte is stored when its Content-Length says
+// so, else as soon as the bytes pass the limit (a chunked or endless body). Fine for texts and
+// modules, not for large package files.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/AsyncOperation.h"
@@ -43,10 +49,18 @@ class WebRequest final : public AsyncOperation {
     struct Token {};
 
 public:
+    // The largest body a request keeps unless it asks for less: room for the biggest hot-update
+    // module, far below what a phone can hold twice.
+    static constexpr std::uint64_t DefaultMaxBodyBytes = std::uint64_t{64} << 20;
+    // How Error() begins for an answer over the body limit.
+    static constexpr std::string_view TooLargePrefix = "The response is larger than the limit of ";
+
     // Starts a GET. `timeoutSeconds` bounds the whole request (connect, send, receive) and must be
     // a positive, finite number; none means no limit. `headers` are "Name: value" lines.
+    // `maxBodyBytes` bounds the body kept (at least 1; see above).
     [[nodiscard]] static std::shared_ptr<WebRequest> Get(std::string url, std::optional<double> timeoutSeconds = {},
-                                                         std::vector<std::string> headers = {});
+                                                         std::vector<std::string> headers = {},
+                                                         std::uint64_t maxBodyBytes = DefaultMaxBodyBytes);
 
     // Stops the network thread: running requests fail with "aborted" (delivered on the main thread
     // as usual), and the next Get starts the thread again. For tests; the thread also stops by
@@ -63,7 +77,8 @@ public:
     bool Succeeded() const { return succeeded_; }
     // The final HTTP status, 0 when there was none (file://, or no answer).
     int Status() const { return status_; }
-    // Empty on success; else the transport's description, or "HTTP 404" for an error status.
+    // Empty on success; else the transport's description, "HTTP 404" for an error status, or the
+    // body limit that the answer passed.
     const std::string& Error() const { return error_; }
     bool IsTimeout() const { return timeout_; }
     // The body as received (also for an error status, when the server sent one).

@@ -2,10 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/text/JsonError.h"
 
@@ -29,6 +30,20 @@ std::string_view TrimNumberBlanks(std::string_view s) {
     const size_t first = s.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// A number written as a JSON string: blanks around it dropped, one leading "+" allowed, and every
+// other character part of the number; nothing for any other text.
+template <typename Number>
+std::optional<Number> ParseNumberText(std::string_view text) {
+    const std::string_view s = TrimNumberBlanks(text);
+    if (s.empty()) return std::nullopt;
+    Number v{};
+    const char* begin = s.data();
+    if (s.front() == '+') ++begin;
+    const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
+    if (ec == std::errc() && end == s.data() + s.size()) return v;
+    return std::nullopt;
 }
 
 // Integers by value, as a 128-bit range check would; fractions round half to even.
@@ -60,15 +75,9 @@ Int ToInteger(simdjson::dom::element token, const char* target) {
         }
         case element_type::BOOL: return token.get_bool().value_unsafe() ? 1 : 0;
         case element_type::NULL_VALUE: return 0;
-        case element_type::STRING: {
-            const std::string_view s = TrimNumberBlanks(token.get_string().value_unsafe());
-            Int v{};
-            const char* begin = s.data();
-            if (!s.empty() && s.front() == '+') ++begin;
-            const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
-            if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return v;
+        case element_type::STRING:
+            if (const auto v = ParseNumberText<Int>(token.get_string().value_unsafe())) return *v;
             break;
-        }
         default: break;
     }
     Fail(token, target);
@@ -81,15 +90,9 @@ double ToFloating(simdjson::dom::element token, const char* target) {
         case element_type::DOUBLE: return token.get_double().value_unsafe();
         case element_type::BOOL: return token.get_bool().value_unsafe() ? 1.0 : 0.0;
         case element_type::NULL_VALUE: return 0.0;
-        case element_type::STRING: {
-            const std::string_view s = TrimNumberBlanks(token.get_string().value_unsafe());
-            double v = 0;
-            const char* begin = s.data();
-            if (!s.empty() && s.front() == '+') ++begin;
-            const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
-            if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return v;
+        case element_type::STRING:
+            if (const auto v = ParseNumberText<double>(token.get_string().value_unsafe())) return *v;
             break;
-        }
         default: break;
     }
     Fail(token, target);

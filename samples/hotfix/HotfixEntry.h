@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/hotrt/Object.h"
 
 namespace Game::Hotfix {

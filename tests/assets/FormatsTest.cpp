@@ -4,9 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/PackageManifest.h"
+#include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
+#include "platform/assets/detail/ContentRange.h"
 #include "tests/assets/TestSupport.h"
 
 using Assets::ManifestError;
@@ -94,6 +100,14 @@ TEST(PackageManifestTest, RejectsEntriesThatWouldEscapeTheCacheOrAreMalformed) {
         {"backslash file", Manifest("v1", "..\\\\x"), "unsafe file name"},
         {"empty file", Manifest("v1", ""), "unsafe file name"},
         {"drive letter", Manifest("v1", "C:x"), "unsafe file name"},
+        // Characters an address would carry differently (query, fragment, escape, line break,
+        // space): a file name must reach the CDN exactly as published.
+        {"question mark in file", Manifest("v1", "x?y.bin"), "unsafe file name"},
+        {"hash sign in file", Manifest("v1", "x#y.bin"), "unsafe file name"},
+        {"percent sign in file", Manifest("v1", "x%2e.bin"), "unsafe file name"},
+        {"line break in file", Manifest("v1", "x\\ny.bin"), "unsafe file name"},
+        {"space in file", Manifest("v1", "x y.bin"), "unsafe file name"},
+        {"non-ASCII file", Manifest("v1", "\u00e9.bin"), "unsafe file name"},
         {"version with separator", Manifest("v1/../..", "x.bin"), "invalid version"},
         {"version parent", Manifest("..", "x.bin"), "invalid version"},
         {"empty version", Manifest("", "x.bin"), "invalid version"},
@@ -161,5 +175,62 @@ TEST(ManifestSignatureTest, VerifiesOnlyTheExactBytesUnderTheRightKey) {
         std::string why;
         EXPECT_FALSE(Assets::ManifestSignature::Verify(c.message, c.signature, c.key, &why)) << c.label;
         EXPECT_THAT(why, HasSubstr(c.reason)) << c.label;
+    }
+}
+
+TEST(Sha256Test, BytesStreamAndFileGiveTheSameLowerCaseDigest) {
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    EXPECT_EQ(Assets::Sha256::OfBytes("abc"), abc);
+    EXPECT_EQ(Assets::Sha256::OfBytes(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    Assets::Sha256 hasher;
+    hasher.Update("a", 1);
+    hasher.Update("bc", 2);
+    EXPECT_EQ(hasher.FinishHex(), abc);
+    hasher.Reset();
+    hasher.Update("abc", 3);
+    EXPECT_EQ(hasher.FinishHex(), abc) << "Reset starts over";
+
+    AssetsTest::TempDir temp;
+    const std::string big(3 << 18, 'z');  // several read pieces
+    AssetsTest::WriteText(temp / "big.bin", big);
+    EXPECT_EQ(Assets::Sha256::OfFile((temp / "big.bin").string()), Assets::Sha256::OfBytes(big));
+    try {
+        Assets::Sha256::OfFile((temp / "absent").string());
+        FAIL() << "OfFile must raise for a missing file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr((temp / "absent").string()));
+    }
+}
+
+TEST(ContentRangeTest, HeaderLinesAndValuesFromTheNetwork) {
+    struct Header {
+        std::string_view line;
+        std::optional<std::string_view> value;
+    };
+    for (const Header& h : {Header{"Content-Range: bytes 1-2/3\r\n", "bytes 1-2/3"},
+                            Header{"content-RANGE:\t bytes 0-0/*  \r\n", "bytes 0-0/*"},
+                            Header{"Content-Range:\r\n", ""},
+                            Header{"Content-Length: 3\r\n", std::nullopt},
+                            Header{"X-Content-Range: bytes 1-2/3\r\n", std::nullopt},
+                            Header{"Content-Rang", std::nullopt}}) {
+        EXPECT_EQ(Assets::detail::ContentRangeHeaderValue(h.line), h.value) << h.line;
+    }
+
+    struct Range {
+        std::string_view text;
+        bool ok;
+        uint64_t start, total;
+    };
+    for (const Range& r : {Range{"bytes 100-199/200", true, 100, 200}, Range{"bytes 0-9/*", true, 0, 0},
+                           Range{"bytes 5-4/10", false, 0, 0}, Range{"bytes 0-10/10", false, 0, 0},
+                           Range{"bytes 0-1/18446744073709551616", false, 0, 0}, Range{"bytes=0-1/2", false, 0, 0},
+                           Range{"bytes 0-1/2 ", false, 0, 0}, Range{"", false, 0, 0}}) {
+        uint64_t start = 0, total = 0;
+        EXPECT_EQ(Assets::detail::ParseContentRange(r.text, start, total), r.ok) << r.text;
+        if (r.ok) {
+            EXPECT_EQ(start, r.start) << r.text;
+            EXPECT_EQ(total, r.total) << r.text;
+        }
     }
 }

@@ -41,7 +41,7 @@ protected:
         Assets::CacheFileSystemParameters cache;
         cache.remoteServices = std::move(remote);
         cache.fileVerifyLevel = level;
-        cache.stallTimeoutSeconds = 5;
+        cache.speedFloorSeconds = 5;
         return Assets::InitializeParameters::Host({}, cache);
     }
 

@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LoadText(Assets::ResourcePackage& package, const std::string& address) {
-    auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(address);
-    if (!handle->IsValid()) return "<failed: " + handle->Error() + ">";
-    return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
-}
-
 const Files V1 = {{"Assets/GameRes/hotfix/hotfix_list.txt", "Game.Hotfix.dll\n"},
                   {"Assets/GameRes/config/a.json", "{\"a\": 1}"},
                   {"Assets/GameRes/big.bin", std::string(200000, 'x')}};
@@ -111,6 +105,20 @@ TEST_F(OfflinePackageTest, InitialisationFailsWithAClearError) {
         EXPECT_THAT(init->Error(), HasSubstr(c.message)) << c.label;
         EXPECT_FALSE(package->IsInitialized()) << c.label;
     }
+}
+
+TEST_F(OfflinePackageTest, AFailedInitialisationCanBeTriedAgainOnTheSamePackage) {
+    WriteBuiltin(streamingAssets, "v1", V1);
+    const std::string key = ReadText(streamingAssets / "GameRes/GameRes.pub");
+    fs::remove(streamingAssets / "GameRes/GameRes.pub");
+    auto failed = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    ASSERT_EQ(failed->Status(), OperationStatus::Failed);
+    EXPECT_THAT(failed->Error(), HasSubstr("Cannot initialise the package GameRes: "));
+
+    WriteText(streamingAssets / "GameRes/GameRes.pub", key);
+    auto again = Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
+    EXPECT_EQ(again->Status(), OperationStatus::Succeeded) << again->Error();
+    EXPECT_TRUE(package->IsInitialized());
 }
 
 TEST_F(OfflinePackageTest, CallsOutOfOrderThrow) {

@@ -1,12 +1,13 @@
 #include "tests/assets/TestSupport.h"
 
-#include <openssl/evp.h>
 #include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/Sha256.h"
 #include "platform/engine/FrameLoop.h"
 
 namespace AssetsTest {
@@ -37,24 +38,18 @@ std::string ReadText(const fs::path& path) {
     return out.str();
 }
 
-std::string Sha256Hex(const std::string& bytes) {
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out += digits[digest[i] >> 4];
-        out += digits[digest[i] & 15];
-    }
-    return out;
+std::string LoadText(Assets::ResourcePackage& package, const std::string& address) {
+    auto handle = package.LoadAssetSync<Assets::RawBytesAsset>(address);
+    if (!handle->IsValid()) return "<failed: " + handle->Error() + ">";
+    return std::string(handle->GetAssetObject<Assets::RawBytesAsset>()->Text());
 }
 
 Assets::PackageManifest WriteVersion(const fs::path& root, const std::string& version, const Files& files,
                                      const std::string& privatePem, const std::string& package) {
     std::vector<Assets::ManifestEntry> entries;
     for (const auto& [address, content] : files) {
-        Assets::ManifestEntry entry{address, Sha256Hex(content) + ".bin", content.size(), Sha256Hex(content)};
+        const std::string sha256 = Assets::Sha256::OfBytes(content);
+        Assets::ManifestEntry entry{address, sha256 + ".bin", content.size(), sha256};
         WriteText(root / version / entry.fileName, content);
         entries.push_back(entry);
     }

@@ -13,6 +13,7 @@
 #include "platform/assets/IRemoteServices.h"
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/PackageManifest.h"
+#include "platform/assets/ResourcePackage.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/engine/AsyncOperation.h"
 
@@ -33,7 +34,6 @@ private:
 
 void WriteText(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadText(const std::filesystem::path& path);
-std::string Sha256Hex(const std::string& bytes);
 
 using Files = std::map<std::string, std::string>;  // address -> content
 
@@ -48,6 +48,9 @@ const Assets::ManifestSignature::KeyPair& TestKeys();
 // A built-in package: the public key plus (optionally) one version.
 void WriteBuiltin(const std::filesystem::path& streamingAssets, const std::string& version, const Files& files,
                   const std::string& package = "GameRes");
+
+// The asset's bytes as text, or "<failed: error>" when the load fails.
+std::string LoadText(Assets::ResourcePackage& package, const std::string& address);
 
 // Steps frames (1 ms apart) until `op` is done; false after `seconds`.
 bool WaitFor(const std::shared_ptr<Engine::AsyncOperation>& op, double seconds = 20);

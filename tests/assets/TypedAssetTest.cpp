@@ -27,9 +27,12 @@ protected:
                 "shaderPaths": [")" + Dir + R"(extra.json", ""],
                 "materials": [")" + Dir + R"(hero.json"]})"},
             {Dir + "all.json", R"({"type": "ShaderVariantCollection",
-                "variants": [{"shader": "Custom/Toon", "keywords": ["FOG_ON"]}, {"shader": "Custom/Toon"}]})"},
-            {Dir + "toon.json", R"({"type": "Shader", "name": "Custom/Toon"})"},
-            {Dir + "extra.json", R"({"type": "Shader", "name": "Custom/Extra"})"},
+                "variants": [{"shader": ")" + Dir + R"(toon.json", "keywords": ["FOG_ON"]}, {"shader": ")" + Dir + R"(toon.json"}]})"},
+            {Dir + "toon.json", R"({"type": "Shader", "name": "Custom/Toon", "vertex": "toon.vert", "fragment": "toon.frag",
+                "keywords": ["FOG_ON"]})"},
+            {Dir + "extra.json", R"({"type": "Shader", "name": "Custom/Extra", "vertex": "toon.vert", "fragment": "toon.frag"})"},
+            {Dir + "toon.vert", "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n"},
+            {Dir + "toon.frag", "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"},
             {Dir + "hero.json", R"({"type": "Material", "name": "Hero", "shader": ")" + Dir + R"(toon.json"})"},
             {Dir + "loop.json", R"({"type": "Material", "name": "Loop", "shader": ")" + Dir + R"(loop.json"})"},
             {Dir + "plain.txt", "not json"},
@@ -50,7 +53,8 @@ protected:
 TEST_F(TypedAssetTest, WarmUpListLoadsItsReferencesAndKeepsAbsentEntries) {
     std::vector<std::string> compiled;
     Assets::ShaderVariantCollection::SetCompiler([&](const Assets::ShaderVariant& v) {
-        compiled.push_back(v.shader + (v.keywords.empty() ? "" : "+" + v.keywords[0]));
+        compiled.push_back(v.shader->Name() + (v.keywords.empty() ? "" : "+" + v.keywords[0]));
+        return Engine::ShaderCompileStatus::Compiled;
     });
     auto handle = package->LoadAssetSync<Assets::ShaderPreloadAsset>(Dir + "ShaderPreload.asset");
     ASSERT_TRUE(handle->IsValid()) << handle->Error();

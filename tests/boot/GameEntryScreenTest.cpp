@@ -10,7 +10,6 @@
 #include "tests/boot/BootScreenFixture.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ class GameEntryScreenTest : public BootTest::BootTestBase {};
 TEST_F(GameEntryScreenTest, WakeResetsStateRegistersAndHidesTheDialog) {
     Game::AOT::ResourceServerConfigData stale;
     stale.minAppVersion = "9.9";
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(stale);
+    Game::AOT::ResourceServerConfig::ResetForTests(stale);
     Engine::StartRoutine(Game::AOT::ShaderPreload::WarmUpRoutine());  // nothing ready: one attempt used
     ASSERT_TRUE(Game::AOT::ShaderPreload::IsWarmed());
 
@@ -199,7 +198,7 @@ TEST_F(GameEntryScreenTest, AppVersionTooLowNotice) {
 
     Game::AOT::ResourceServerConfigData record;
     record.updateNotice = "请前往商店更新";
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(record);
+    Game::AOT::ResourceServerConfig::ResetForTests(record);
     screen.entry->AlertAppVersionTooLow("2.0", false, [&](bool v) { answers.push_back(v); });
     EXPECT_EQ(screen.content->Text(), "请前往商店更新");
     EXPECT_FALSE(screen.CancelShown()) << "a forced update shows the confirm button alone";
@@ -230,7 +229,7 @@ TEST_F(GameEntryScreenTest, OpenAppStoreOpensOnlyStoreAndWebAddresses) {
     for (const auto& c : cases) {
         Game::AOT::ResourceServerConfigData record;
         record.appStoreUrl = c.url;
-        Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(record);
+        Game::AOT::ResourceServerConfig::ResetForTests(record);
         log->Clear();
         opened.clear();
         screen.entry->OpenAppStore();
@@ -245,7 +244,7 @@ TEST_F(GameEntryScreenTest, OpenAppStoreOpensOnlyStoreAndWebAddresses) {
         }
     }
 
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent({});
+    Game::AOT::ResourceServerConfig::ResetForTests({});
     log->Clear();
     screen.entry->OpenAppStore();
     EXPECT_TRUE(log->Has(LogLevel::Warning,

@@ -9,6 +9,7 @@
 #include "apps/gameres/CdnServer.h"
 #include "hotfix/HotfixAssetProvider.h"
 #include "hotfix/HotfixLauncher.h"
+#include "update/KestrelLauncher.h"
 #include "tests/e2e/BootFixture.h"
 
 namespace E2E {
@@ -26,11 +27,10 @@ inline GameRes::CdnFaults Failing(double share, int64_t limit = -1, std::string 
 
 inline const char* const kResourceFailurePrefix = "[GameEntry] 资源更新失败（第 ";
 
-// The packaged file reader asks the resource package first.
+// The packaged file reader asks the launcher's resource package first.
 inline bool ProviderIsPackage() {
-    using Game::AOT::HotfixAssetProvider;
-    auto* target = Game::AOT::HotfixLauncher::DllBytesProvider.target<decltype(&HotfixAssetProvider::Read)>();
-    return target && *target == &HotfixAssetProvider::Read;
+    const auto* source = Game::AOT::HotfixLauncher::DllBytesProvider.target<Game::AOT::HotfixAssetProvider>();
+    return source && source->Package() && source->Package() == Game::AOT::KestrelLauncher::Package();
 }
 
 // The stage texts the boot itself sets, in the order seen at frame ends.

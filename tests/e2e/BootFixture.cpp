@@ -30,11 +30,11 @@
 #include "platform/java/JavaString.h"
 #include "platform/java/VmHost.h"
 #include "sdk/SdkBridge.h"
+#include "update/KestrelLauncher.h"
 #include "update/ResourceServerConfig.h"
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace E2E {
 
@@ -55,7 +55,7 @@ Java::JavaClass FakeSdkScript() { return Java::JavaClass::Open("tarmac.fakesdk.S
 
 // Start-up state that lives for the process and that no wake resets.
 void ResetProcessState() {
-    detail::KestrelLauncherAccess::Reset();
+    KestrelLauncher::ResetForTests();
     ResourceServerConfig::Reset();
     ResourceSystemBootstrapper::ResetStatics();
     ResourceUpdateFlow::Reset();

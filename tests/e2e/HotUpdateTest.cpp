@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +13,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/e2e/BootFixture.h"
+#include "update/KestrelLauncher.h"
 #include "update/ResourceUpdateFlow.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace E2E {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
     // The byte source serves the downloaded, verified module...
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
     // ...and, with the package no longer ready, the reader falls back to the packaged baseline.
-    detail::KestrelLauncherAccess::Reset();
+    KestrelLauncher::ResetForTests();
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V1_PATH));
 }
 
@@ -108,6 +109,67 @@ TEST_F(HotUpdateTest, DownloadFromARealStaticCdnRunsTheNewModule) {
     EXPECT_EQ(Count("[E2EEntry] created 1"), 0u);
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
+// One byte of the cached module flipped between boots (same size, so the cheap start-up check
+// passes): the next boot checks the code at full strength, downloads it again and runs v2, never
+// the packaged v1 with v2's resources.
+TEST_F(HotUpdateTest, ADamagedCachedModuleIsDownloadedAgainAndTheNewCodeRuns) {
+    PackageWithNewModule();
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    const size_t downloadLines = Count("资源下载完成：1 个文件");
+    ASSERT_GE(downloadLines, 1u);
+    const std::string key = KestrelLauncher::Package()->ActiveManifest()->Find("Assets/GameRes/hotfix/Game.Hotfix.so")->CacheKey();
+    const fs::path cached = Data() / "Packages/GameRes/files" / key;
+    std::string bytes = ReadText(cached);
+    bytes[bytes.size() / 2] ^= 0x01;
+    WriteText(cached, bytes);
+
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    EXPECT_EQ(Count("[ResourcePackage] Assets/GameRes/hotfix/Game.Hotfix.so: the cached file "), 1u);
+    EXPECT_EQ(Count("资源下载完成：1 个文件"), 2 * downloadLines) << "downloaded again in the second boot";
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 2u);
+    EXPECT_EQ(Count("[E2EEntry] created 1"), 0u) << "the baseline never ran";
+    EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
+}
+
+// A CDN root that drips the module at 1 byte/s: under the speed floor each try fails within the
+// floor's window and moves on. With a healthy second root the boot completes from there; with
+// none the resource stage fails and the boot shows its retry dialog instead of waiting for days.
+TEST_F(HotUpdateTest, ADrippingRootFailsWithinTheSpeedFloorAndTheNextRootDelivers) {
+    KestrelLauncher::DownloadSpeedFloor() = {4096, 1};
+    GameRes::CdnFaults drip;
+    drip.faultPattern = ".so";
+    drip.dripBytesPerSecond = 1;
+    GameRes::CdnServer healthy(Cdn().string());
+    healthy.Start(0);
+    PackageWithNewModule("", false, drip);
+    WriteLaunchFile("\"cdnUrls\": [\"" + cdnBase + "\", \"" + healthy.BaseUrl() + "\"]");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(Count("[GameEntry] 资源更新失败"), 0u);
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+
+    // Only the dripping root: the stage fails, the dialog shows; fixed, the retry completes.
+    TearDown();
+    SetUp();
+    KestrelLauncher::DownloadSpeedFloor() = {4096, 1};
+    PackageWithNewModule("", false, drip);
+    bool failedFirst = false;
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新失败") {
+            failedFirst = true;
+            server->SetFaults({});
+        }
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(failedFirst);
+    EXPECT_EQ(Count("[GameEntry] 资源更新失败（第 1 次尝试）："), 1u);
+    EXPECT_GE(Count("too slow"), 1u) << "the reason names the floor";
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
 }
 
 TEST_F(HotUpdateTest, DeclinedDownloadRunsThePackagedBaseline) {

@@ -470,8 +470,17 @@ TEST(Fix64, TextForms) {
         {"-2", R(-8192).ToString(), "-2"},
         {"one raw step", R(1).ToString(), "0.00024414062"},
         {"tenth", BattleFix64Utils::tenth.ToString(), "0.099853516"},
-        {"format", R(6144).ToString(".2f"), "1.50"},
-        {"format exponent", R(-1).ToString(".3e"), "-2.441e-04"},
+        {"largest goes scientific", R(kMax).ToString(), "2.2517998E+15"},
+        {"F2", R(6144).ToString("F2"), "1.50"},
+        {"F2 rounds the float", BattleFix64Utils::tenth.ToString("F2"), "0.10"},
+        {"F10 shows the float's digits", BattleFix64Utils::tenth.ToString("F10"), "0.0998535156"},
+        {"E3", R(-1).ToString("E3"), "-2.441E-004"},
+        {"N0", Fix64(1234567).ToString("N0"), "1,234,567"},
+        {"P0", BattleFix64Utils::half.ToString("P0"), "50 %"},
+        {"G3", R(6144 + 2048).ToString("G3"), "2"},
+        {"custom", BattleFix64Utils::tenth.ToString("0.00"), "0.10"},
+        {"custom sections", Fix64(-3).ToString("0;(0)"), "(3)"},
+        {"custom text without placeholders", R(1).ToString("{"), "{"},
         {"round to 2", BattleFix64Utils::tenth.ToStringRound(2), "0.1"},
         {"round ties to even", Fix64(2.25f).ToStringRound(1), "2.2"},
         {"round 0", Fix64(2.5f).ToStringRound(0), "2"},
@@ -479,9 +488,9 @@ TEST(Fix64, TextForms) {
         {"round 15", Fix64(1.5f).ToStringRound(15), "1.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.label;
-    EXPECT_THROW(R(1).ToString("{"), Engine::ArgumentError);
-    EXPECT_THROW(R(1).ToString("}{"), Engine::ArgumentError);
-    EXPECT_THROW(R(1).ToString("d"), Engine::ArgumentError);
+    EXPECT_THROW(R(1).ToString("d"), Engine::ArgumentError);  // integers only
+    EXPECT_THROW(R(1).ToString("X8"), Engine::ArgumentError);
+    EXPECT_THROW(R(1).ToString("F10001"), Engine::ArgumentError);
     EXPECT_THROW(R(1).ToStringRound(16), Engine::ArgumentError);
     EXPECT_THROW(R(1).ToStringRound(-1), Engine::ArgumentError);
 }

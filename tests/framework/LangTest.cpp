@@ -32,13 +32,17 @@ protected:
 };
 
 TEST_F(LangTest, GetResolvesStoredFallbackAndMissingKeys) {
-    Lang::LoadFromText("@hello\n你好\n@fmt\n第{0}层\n@broken\n{0 层\n@extra\n{1}");
+    Lang::LoadFromText(
+        "@hello\n你好\n@fmt\n第{0}层\n@broken\n{0 层\n@extra\n{1}\n@number\n{0:F2}|{0,7:N0}|{1:P0}\n@spec\n{0:D2}");
     EXPECT_EQ(Lang::Get(""), "");
     EXPECT_EQ(Lang::Get("@hello"), "你好");
     EXPECT_EQ(Lang::Get("@nowhere"), "@nowhere");
     EXPECT_EQ(Lang::Get("@fmt", 3), "第3层");
     EXPECT_EQ(Lang::Get("@broken", 3), "{0 层");           // unclosed brace: unformatted
     EXPECT_EQ(Lang::Get("@extra", 3), "{1}");              // index beyond the arguments
+    EXPECT_EQ(Lang::Get("@number", 1234.5, 0.25), "1234.50|  1,235|25 %");
+    EXPECT_EQ(Lang::Get("@spec", 2.5), "{0:D2}");          // D is for integers: unformatted
+    EXPECT_EQ(Lang::Get("@spec", 2), "02");
     EXPECT_EQ(Lang::Get("@TOWER_CHANGEDLEVEL", 5), "5层");  // built-in fallback, formatted
     EXPECT_EQ(Lang::Get("@itemname_29005"), "收藏品5");
     EXPECT_EQ(Lang::Get("@nowhere {0}", "x"), "@nowhere x");  // the key itself is the format

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "boot/Singleton.h"
-#include "boot/SingletonBehaviour.h"
-#include "boot/UApplication.h"
+#include "framework/Singleton.h"
+#include "framework/SingletonBehaviour.h"
+#include "framework/UApplication.h"
 #include "framework/ConfigManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"

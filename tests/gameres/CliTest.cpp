@@ -31,7 +31,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAMessage) {
         const char* message;
     } cases[] = {
         {"no command", {}, "subcommand"},
-        {"unknown command", {"publish"}, "publish"},
+        {"unknown command", {"upload"}, "upload"},
         {"build without a version", {"build", dir, "--out", dir + "/cdn", "--key", keyFile}, "--version"},
         {"build of a missing folder", {"build", dir + "/none", "--out", dir, "--version", "v1", "--key", keyFile}, "none"},
         {"serve on a bad port", {"serve", dir, "--port", "70000"}, "70000"},

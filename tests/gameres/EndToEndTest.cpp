@@ -170,7 +170,7 @@ TEST_F(EndToEndTest, TheNextRootIsTriedAfterAnHttpErrorOrAStall) {
         fs::remove_all(dataFolder);
         Restart();
         auto params = HostParameters(remote);
-        params.cacheFileSystem.stallTimeoutSeconds = 1;
+        params.cacheFileSystem.speedFloorSeconds = 1;
         Await(package->InitializeAsync(params));
         auto request = Await(package->RequestPackageVersionAsync(true, 30));
         ASSERT_EQ(request->Status(), OperationStatus::Succeeded) << c.label << request->Error();

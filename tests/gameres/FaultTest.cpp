@@ -54,7 +54,7 @@ protected:
     // Initialises and loads v1's manifest (fault-free), then applies `faults`.
     void Ready(GameRes::CdnFaults faults, int stallTimeout = 5) {
         auto params = HostParameters(remote);
-        params.cacheFileSystem.stallTimeoutSeconds = stallTimeout;
+        params.cacheFileSystem.speedFloorSeconds = stallTimeout;
         ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
         remote->SetVersion("v1");
         auto manifest = Await(package->LoadPackageManifestAsync("v1", 30));
@@ -324,4 +324,105 @@ TEST_F(FaultTest, NamesAndVersionsThatWouldEscapeTheCacheAreRejected) {
         EXPECT_THAT(load->Error(), HasSubstr("invalid package version")) << version;
     }
     EXPECT_FALSE(fs::exists(temp / "outside"));
+}
+
+// An answer whose length is not the manifest's leaves nothing in the cache folder: not as a
+// committed file, not as a partial file the next run would resume from (and pay for again once
+// its hash fails). The next run downloads the file once.
+TEST_F(FaultTest, AnAnswerOfTheWrongLengthIsRefusedBeforeAnythingIsKept) {
+    const auto& big = Entry("big.bin");
+    const std::string page = "<html><body><h1>502 Bad Gateway</h1></body></html>\n";
+    struct Case {
+        const char* label;
+        GameRes::CdnFaults faults;
+        std::vector<std::string> errors;  // every one appears in the file's error
+        uint64_t partBefore;              // bytes of an earlier run's partial file (0: none)
+        uint64_t partAfter;               // what is left of it
+    } cases[] = {
+        {"HTML error page", {.replaceBody = page}, {"length mismatch", std::to_string(page.size()), "600000", "text/html"}, 0, 0},
+        {"a resume the server refuses (416)", {.replaceBody = page}, {"HTTP 416"}, 250000, 0},
+        // A 200 without a length answers a range request with the whole file: the part file
+        // starts over, and the short page then goes too.
+        {"HTML page for a resume, chunked", {.replaceBody = page, .chunked = true}, {"ended after", "text/html"}, 250000, 0},
+        {"short, with its length", {.lengthChange = -1000}, {"length mismatch", "599000", "600000"}, 0, 0},
+        {"long, with its length", {.lengthChange = 1000}, {"length mismatch", "601000", "600000"}, 0, 0},
+        {"long, chunked", {.lengthChange = 1000, .chunked = true}, {"more bytes than the manifest size 600000"}, 0, 0},
+        {"short, chunked", {.lengthChange = -1000, .chunked = true}, {"ended after 599000 bytes", "600000"}, 0, 0},
+    };
+    const fs::path part = dataFolder / "Packages/GameRes/temp" / (big.CacheKey() + ".part");
+    for (auto& c : cases) {
+        fs::remove_all(dataFolder);
+        if (c.partBefore) AssetsTest::WriteText(part, Content.at("big.bin").substr(0, c.partBefore));
+        server = std::make_unique<GameRes::CdnServer>(cdn.string());
+        server->Start(0);
+        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+        Restart();
+        c.faults.faultPattern = big.fileName;
+        c.faults.faultLimit = 1;
+        Ready(c.faults);
+        auto bad = Download(0);
+        EXPECT_EQ(bad.status, OperationStatus::Failed) << c.label;
+        ASSERT_EQ(bad.fileErrors.size(), 1u) << c.label;
+        for (const auto& text : c.errors) EXPECT_THAT(bad.fileErrors[0].error, HasSubstr(text)) << c.label;
+        EXPECT_FALSE(fs::exists(CacheFiles() / big.CacheKey())) << c.label;
+        const uint64_t kept = fs::exists(part) ? fs::file_size(part) : 0;
+        EXPECT_EQ(kept, c.partAfter) << c.label << ": nothing of the wrong answer stays";
+
+        Restart();  // the next boot
+        Ready({});
+        auto good = Download(0);
+        ASSERT_EQ(good.status, OperationStatus::Succeeded) << c.label << ": " << good.error;
+        auto requests = RequestsFor(big.fileName);
+        ASSERT_EQ(requests.size(), 2u) << c.label << ": one wrong answer, then one download";
+        EXPECT_EQ(requests[1].range, c.partAfter ? "bytes=" + std::to_string(c.partAfter) + "-" : "") << c.label;
+        EXPECT_TRUE(Loads("big.bin")) << c.label;
+    }
+}
+
+// A server that drips the file far below the speed floor fails the transfer within the floor's
+// window, like any other failure: the next root is tried and delivers.
+TEST_F(FaultTest, ADripBelowTheSpeedFloorMovesToTheNextRoot) {
+    const auto& big = Entry("big.bin");
+    GameRes::CdnServer healthy(cdn.string());
+    healthy.Start(0);
+    remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl(), healthy.BaseUrl()});
+    Ready({.faultPattern = big.fileName, .dripBytesPerSecond = 1}, 1);
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = Download(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
+    EXPECT_TRUE(outcome.fileErrors.empty());
+    EXPECT_EQ(RequestsFor(big.fileName).size(), 1u) << "the dripping root was tried first";
+    EXPECT_TRUE(Loads("big.bin"));
+
+    // With no other root the download fails, naming the floor, instead of hanging.
+    Restart();
+    fs::remove_all(CacheFiles());
+    remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+    Ready({.faultPattern = big.fileName, .dripBytesPerSecond = 1}, 1);
+    auto dripped = Download(0);
+    EXPECT_EQ(dripped.status, OperationStatus::Failed);
+    ASSERT_EQ(dripped.fileErrors.size(), 1u);
+    EXPECT_THAT(dripped.fileErrors[0].error, HasSubstr("timed out"));
+    EXPECT_THAT(dripped.fileErrors[0].error, HasSubstr("too slow"));
+}
+
+// A declared size no device has room for is refused before any request, saying how much it needs.
+TEST_F(FaultTest, ADownloadThatCannotFitFailsAtOnceSayingHowMuchItNeeds) {
+    const std::string hash = Entry("small.txt").sha256;
+    const std::string huge = std::to_string(Assets::PackageManifest::MaxFileSize);
+    const std::string json = R"({"format": 1, "package": "GameRes", "version": "huge", "assets": [{"address": "Assets/GameRes/x", "file": ")" +
+                             hash + R"(.bin", "size": )" + huge + R"(, "sha256": ")" + hash + "\"}]}";
+    AssetsTest::WriteText(cdn / "huge/GameRes.manifest.json", json);
+    AssetsTest::WriteText(cdn / "huge/GameRes.manifest.json.sig",
+                          Assets::ManifestSignature::Sign(json, AssetsTest::TestKeys().privatePem));
+    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+    remote->SetVersion("huge");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("huge", 30))->Status(), OperationStatus::Succeeded);
+    auto outcome = Download(0);
+    EXPECT_EQ(outcome.status, OperationStatus::Failed);
+    EXPECT_THAT(outcome.error, HasSubstr("not enough free space"));
+    EXPECT_THAT(outcome.error, HasSubstr(huge + " bytes needed"));
+    EXPECT_THAT(outcome.error, HasSubstr("available"));
+    EXPECT_TRUE(RequestsFor(hash + ".bin").empty()) << "nothing was asked for";
 }

@@ -65,17 +65,46 @@ TEST_F(HotfixLauncherTest, ARealModuleIsLoadedFromBytesAndItsEntryDriven) {
 }
 
 TEST_F(HotfixLauncherTest, ListNamesAreLoadedExactlyAndInOrder) {
-    Write("Hotfix/hotfix_list.txt", " First.so \r\n\r\nSecond.so\t\r\n  Third.so\r\n\r\n");
-    std::vector<std::string> asked;
-    HotfixLauncher::DllBytesProvider = [&](const std::string& path) {
-        asked.push_back(path);
-        return std::optional<Bytes>();
+    struct Case {
+        const char* label;
+        std::string list;
+        std::vector<std::string> names;
     };
-    LoadAll();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Hotfix/hotfix_list.txt", "Hotfix/First.so", "Hotfix/Second.so", "Hotfix/Third.so"}));
-    EXPECT_EQ(Lines(LogLevel::Error), (std::vector<std::string>{"[HotfixLauncher] 热更 DLL 读取失败: First.so",
-                                                               "[HotfixLauncher] 热更 DLL 读取失败: Second.so",
-                                                               "[HotfixLauncher] 热更 DLL 读取失败: Third.so"}));
+    const Case cases[] = {
+        {"CR LF, blank lines, ASCII blanks", " First.so \r\n\r\nSecond.so\t\r\n  Third.so\r\n\r\n",
+         {"First.so", "Second.so", "Third.so"}},
+        // An editor that pads with U+00A0, or a Chinese input method's U+3000: both are white space.
+        {"no-break and ideographic spaces", "First.so\u00A0\r\n\u3000Second.so\u3000\n", {"First.so", "Second.so"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        log_->Clear();
+        Write("Hotfix/hotfix_list.txt", c.list);
+        std::vector<std::string> asked;
+        HotfixLauncher::DllBytesProvider = [&](const std::string& path) {
+            asked.push_back(path);
+            return std::optional<Bytes>();
+        };
+        LoadAll();
+        std::vector<std::string> expectedAsked{"Hotfix/hotfix_list.txt"};
+        std::vector<std::string> expectedErrors;
+        for (const auto& name : c.names) {
+            expectedAsked.push_back("Hotfix/" + name);
+            expectedErrors.push_back("[HotfixLauncher] 热更 DLL 读取失败: " + name);
+        }
+        EXPECT_EQ(asked, expectedAsked);
+        EXPECT_EQ(Lines(LogLevel::Error), expectedErrors);
+    }
+}
+
+TEST_F(HotfixLauncherTest, ItsReaderNamesAreThePackagedFileReaders) {
+    EXPECT_EQ(&HotfixLauncher::DllBytesProvider, &Game::AOT::PackagedFileReader::DllBytesProvider);
+    Write("GameConfig/a.json", "packaged");
+    HotfixLauncher::DllBytesProvider = [](const std::string& path) {
+        return path == "Hotfix/x" ? std::optional<Bytes>(ToBytes("provided")) : std::nullopt;
+    };
+    EXPECT_EQ(Read("Hotfix/x"), ToBytes("provided"));
+    EXPECT_EQ(Read("GameConfig/a.json"), ToBytes("packaged"));
 }
 
 TEST_F(HotfixLauncherTest, AnEmptyOrMissingListLoadsNothing) {

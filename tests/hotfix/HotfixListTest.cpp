@@ -25,7 +25,10 @@ TEST(HotfixListTest, LineEndsBlankLinesAndSpacesAreIgnored) {
         {"byte-order mark", "\xEF\xBB\xBFGame.Hotfix.so\n", {"Game.Hotfix.so"}},
         {"UTF-8 names", "\xE7\x83\xAD\xE6\x9B\xB4.so\n", {"\xE7\x83\xAD\xE6\x9B\xB4.so"}},
         {"invalid UTF-8", "a\xFF.so\n", {"a\xEF\xBF\xBD.so"}},
-        {"only blank lines", "\r\n \r\n\t\n\n", {}},
+        {"no-break space after a name", "Game.Hotfix.so\u00A0\n", {"Game.Hotfix.so"}},
+        {"ideographic space around a name", "\u3000Game.Hotfix.so\u3000\n", {"Game.Hotfix.so"}},
+        {"next line and form feed", "\u0085a.so\f\n", {"a.so"}},
+        {"only blank lines", "\r\n \r\n\t\n\u3000\u00A0\n\n", {}},
         {"empty", "", {}},
     };
     for (const auto& c : cases) {

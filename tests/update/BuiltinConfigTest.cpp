@@ -53,6 +53,46 @@ TEST_F(BuiltinConfigTest, UnreadableFileKeepsDefaults) {
     }
 }
 
+// A launch file saved as UTF-16 is named as such, whatever its byte order and with or without a
+// byte-order mark, instead of a parse error at line 1, column 1.
+TEST_F(BuiltinConfigTest, Utf16LaunchFileIsNamedAsSuch) {
+    const std::string json = "{\"cdnUrls\": [\"http://a\"]}";
+    auto utf16 = [&json](bool little, bool mark) {
+        std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char c : json) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+        return out;
+    };
+    const struct {
+        const char* label;
+        std::string text;
+        const char* order;
+    } cases[] = {
+        {"little-endian with mark", utf16(true, true), "little-endian"},
+        {"little-endian without mark", utf16(true, false), "little-endian"},
+        {"big-endian with mark", utf16(false, true), "big-endian"},
+        {"big-endian without mark", utf16(false, false), "big-endian"},
+    };
+    for (const auto& c : cases) {
+        ResourceServerConfig::Reset();
+        log->Clear();
+        LoadLaunchFile(c.text);
+        EXPECT_EQ(ResourceServerConfig::LastError(),
+                  std::string("包内配置解析失败: The file is UTF-16 (") + c.order + ") text, not UTF-8: save it as UTF-8.")
+            << c.label;
+        EXPECT_FALSE(ResourceServerConfig::IsBuiltinLoaded()) << c.label;
+    }
+}
+
+// A launch file far larger than any policy is not read into memory: the boot goes on offline,
+// with a warning that names the limit.
+TEST_F(BuiltinConfigTest, OversizedLaunchFileIsNotRead) {
+    LoadLaunchFile("{\"cdnUrls\": [\"http://a\"], \"updateNotice\": \"" +
+                   std::string(ResourceServerConfig::MaxConfigFileBytes, 'x') + "\"}");
+    EXPECT_TRUE(log->Has(LogLevel::Warning, kReadFailed));
+    EXPECT_TRUE(log->Contains("limit of 65536 bytes")) << "the reason is said";
+    EXPECT_FALSE(ResourceServerConfig::IsBuiltinLoaded());
+}
+
 TEST_F(BuiltinConfigTest, NullDocumentEndsSilently) {
     LoadLaunchFile("null");
     EXPECT_FALSE(ResourceServerConfig::IsBuiltinLoaded());

@@ -5,17 +5,15 @@
 
 #include "platform/text/JsonError.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "update/ByteText.h"
 #include "update/ResourceServerConfig.h"
 #include "update/detail/ConfigRecordReader.h"
-#include "update/detail/ResourceServerConfigState.h"
-#include "update/detail/Text.h"
 
 namespace {
 
 using Game::AOT::ResourceServerConfig;
 using Game::AOT::ResourceServerConfigData;
 using Game::AOT::detail::ReadConfigRecord;
-using Game::AOT::detail::ResourceServerConfigAccess;
 
 class ConfigRecordTest : public UpdateTest::UpdateTestBase {};
 
@@ -61,7 +59,7 @@ TEST_F(ConfigRecordTest, DerivedQueries) {
         ResourceServerConfigData record;
         record.cdnUrls = c.roots;
         record.emptyPackage = c.emptyPackage;
-        ResourceServerConfigAccess::SetCurrent(record);
+        ResourceServerConfig::ResetForTests(record);
         EXPECT_EQ(ResourceServerConfig::HasCdn(), c.hasCdn) << c.label;
         EXPECT_EQ(ResourceServerConfig::PrimaryCdnUrl(), c.primary) << c.label;
         EXPECT_EQ(ResourceServerConfig::IsBrokenEmptyPackage(), c.broken) << c.label;
@@ -71,7 +69,7 @@ TEST_F(ConfigRecordTest, DerivedQueries) {
 TEST_F(ConfigRecordTest, ResetReplacesTheRecordButHoldersKeepTheirs) {
     ResourceServerConfigData record;
     record.minAppVersion = "2.0";
-    ResourceServerConfigAccess::SetCurrent(record);
+    ResourceServerConfig::ResetForTests(record);
     auto held = ResourceServerConfig::Current();
     ResourceServerConfig::Reset();
     EXPECT_EQ(held->minAppVersion, "2.0");
@@ -83,14 +81,35 @@ TEST_F(ConfigRecordTest, NormalizeCleansRoots) {
     ResourceServerConfigData raw;
     raw.cdnUrls = {"   ", "  http://cdn.example/game///  ", "", "http://b/"};
     raw.remoteConfigFileName = "";
-    ResourceServerConfigAccess::Normalize(raw);
+    Game::AOT::detail::NormalizeConfigRecord(raw);
     EXPECT_EQ(raw.cdnUrls, (std::vector<std::string>{"http://cdn.example/game", "http://b"}));
     EXPECT_EQ(raw.remoteConfigFileName, "app_config.json");
 
     ResourceServerConfigData fullWidthBlank;
     fullWidthBlank.cdnUrls = {"\xE3\x80\x80", "\thttp://c/\n"};
-    ResourceServerConfigAccess::Normalize(fullWidthBlank);
+    Game::AOT::detail::NormalizeConfigRecord(fullWidthBlank);
     EXPECT_EQ(fullWidthBlank.cdnUrls, std::vector<std::string>{"http://c"});
+}
+
+TEST_F(ConfigRecordTest, NormalizeTrimsUnicodeWhiteSpaceAroundRoots) {
+    const struct {
+        const char* label;
+        std::string root;
+        std::string kept;  // empty: dropped
+    } cases[] = {
+        {"no-break space after the root", "http://cdn.example/game/\u00A0", "http://cdn.example/game"},
+        {"ideographic space after the root", "http://cdn.example/game\u3000", "http://cdn.example/game"},
+        {"ideographic spaces around the root", "\u3000http://cdn.example/game/\u3000", "http://cdn.example/game"},
+        {"em space and next line", "\u2003http://cdn.example/game\u0085", "http://cdn.example/game"},
+        {"only Unicode white space", "\u00A0\u3000\u2003", ""},
+        {"a no-break space inside stays", "http://cdn.example/my\u00A0game", "http://cdn.example/my\u00A0game"},
+    };
+    for (const auto& c : cases) {
+        ResourceServerConfigData raw;
+        raw.cdnUrls = {c.root};
+        Game::AOT::detail::NormalizeConfigRecord(raw);
+        EXPECT_EQ(raw.cdnUrls, c.kept.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.kept}) << c.label;
+    }
 }
 
 TEST_F(ConfigRecordTest, ReaderMapsMembersByName) {
@@ -165,7 +184,7 @@ TEST(UpdateTextTest, PercentRoundsHalvesAwayFromZero) {
         {99.99f, "100"}, {-0.0f, "0"}, {-0.4f, "0"}, {100.0f, "100"},
         {std::numeric_limits<float>::quiet_NaN(), "0"}, {std::numeric_limits<float>::infinity(), "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Game::AOT::detail::RoundHalfAway(c.value), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(Game::AOT::ByteText::RoundHalfAway(c.value), c.text) << c.value;
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include "update/ResourceSystemBootstrapper.h"
 #include "update/ResourceUpdateFlow.h"
 #include "update/ShaderPreload.h"
-#include "update/detail/KestrelLauncherState.h"
 
 namespace UpdateTest {
 
@@ -36,12 +35,6 @@ namespace fs = std::filesystem;
 // Files of one package version: path under the assets folder -> content. Addresses are
 // "Assets/GameRes/" + path.
 using Files = std::map<std::string, std::string>;
-
-inline void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 class PackageTestBase : public UpdateTestBase {
 protected:
@@ -67,12 +60,13 @@ protected:
     }
 
     static void ResetStartupState() {
-        Game::AOT::detail::KestrelLauncherAccess::Reset();
+        Game::AOT::KestrelLauncher::ResetForTests();
         Game::AOT::ResourceServerConfig::Reset();
         Game::AOT::ResourceSystemBootstrapper::ResetStatics();
         Game::AOT::ResourceUpdateFlow::Reset();
         Game::AOT::ShaderPreload::Reset();
         Game::AOT::HotfixLauncher::DllBytesProvider = nullptr;
+        Game::AOT::ResourceUpdateFlow::BootScreenSource = nullptr;
     }
 
     fs::path Keys() const { return dir.Path() / "keys"; }

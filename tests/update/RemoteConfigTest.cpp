@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/update/UpdateTestSupport.h"
 #include "update/ResourceServerConfig.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
 using Engine::LogLevel;
 using Game::AOT::ResourceServerConfig;
 using Game::AOT::ResourceServerConfigData;
-using Game::AOT::detail::ResourceServerConfigAccess;
 
 class RemoteConfigTest : public UpdateTest::UpdateTestBase {
 protected:
@@ -25,7 +24,7 @@ protected:
         record.updateNotice = "built-in notice";
         record.appStoreUrl = "https://store/built-in";
         record.allowRemoteOverride = allowOverride;
-        ResourceServerConfigAccess::SetCurrent(record);
+        ResourceServerConfig::ResetForTests(record);
     }
     std::string Address() const { return server.Root() + "/app_config.json"; }
     std::string UnavailableLine() const {
@@ -46,18 +45,21 @@ TEST_F(RemoteConfigTest, NotFoundSetsLastErrorAndKeepsBuiltinValues) {
 }
 
 TEST_F(RemoteConfigTest, EmptyBodyLogsTheSameLineAndLeavesLastError) {
-    UseBuiltin();
-    server.Serve("/app_config.json", "", 404);
-    ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
-    const std::string earlier = ResourceServerConfig::LastError();
-    ASSERT_FALSE(earlier.empty());
-    log->Clear();
-
     UpdateTest::LoopbackServer emptyServer;
     emptyServer.Serve("/app_config.json", "");
     ResourceServerConfigData record;
     record.cdnUrls = {emptyServer.Root()};
-    ResourceServerConfigAccess::SetCurrent(record);
+    ResourceServerConfig::ResetForTests(record);
+    // An earlier error: a launch file that does not parse leaves the record as it was.
+    UpdateTest::TempDir packaged;
+    UpdateTest::WriteFile(packaged.Path() / "GameConfig" / "ResourceServerConfig.json", "{ broken");
+    Engine::Application::SetStreamingAssetsPath(packaged.Path().string());
+    ASSERT_TRUE(RunToEnd(ResourceServerConfig::LoadBuiltinRoutine()));
+    const std::string earlier = ResourceServerConfig::LastError();
+    ASSERT_EQ(earlier.rfind("包内配置解析失败: ", 0), 0u) << earlier;
+    ASSERT_EQ(ResourceServerConfig::Current()->cdnUrls, record.cdnUrls);
+    log->Clear();
+
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(emptyServer.Hits(), 1);
     EXPECT_TRUE(log->Has(LogLevel::Info,
@@ -125,7 +127,7 @@ TEST_F(RemoteConfigTest, SkippedWithoutRequest) {
     UseBuiltin(false, /*allowOverride=*/false);
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     // No CDN at all.
-    ResourceServerConfigAccess::SetCurrent(ResourceServerConfigData{});
+    ResourceServerConfig::ResetForTests(ResourceServerConfigData{});
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(server.Hits(), 0);
     EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied());
@@ -141,7 +143,7 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
     }
     ResourceServerConfigData record;
     record.cdnUrls = {deadRoot};
-    ResourceServerConfigAccess::SetCurrent(record);
+    ResourceServerConfig::ResetForTests(record);
     ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine()));
     EXPECT_EQ(ResourceServerConfig::LastError().rfind("请求失败 " + deadRoot + "/app_config.json -> ", 0), 0u)
         << ResourceServerConfig::LastError();
@@ -149,3 +151,46 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// An oversized or endless policy body is refused at the limit: the built-in values stay, with the
+// usual lines, and the memory it took stays small.
+TEST_F(RemoteConfigTest, OversizedAndEndlessBodiesAreRefusedAtTheLimit) {
+    server.Serve("/app_config.json", "{\"forceUpdate\": false, \"updateNotice\": \"" +
+                                         std::string(2 * ResourceServerConfig::MaxConfigFileBytes, 'n') + "\"}");
+    server.Server().Get("/endless.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            static const std::string block = "{\"updateNotice\": \"" + std::string(64 * 1024, 'e');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    const uint64_t peakBefore = PeakResidentBytes();
+    for (const std::string file : {"app_config.json", "endless.json"}) {
+        UseBuiltin();
+        auto record = *ResourceServerConfig::Current();
+        record.remoteConfigFileName = file;
+        ResourceServerConfig::ResetForTests(record);
+        log->Clear();
+        ASSERT_TRUE(RunToEnd(ResourceServerConfig::FetchRemoteRoutine())) << file;
+        const std::string address = server.Root() + "/" + file;
+        EXPECT_EQ(ResourceServerConfig::LastError(),
+                  "请求失败 " + address + " -> The response is larger than the limit of 65536 bytes.")
+            << file;
+        EXPECT_TRUE(log->Has(LogLevel::Info, "[ResourceServerConfig] 远端策略配置不可用（" + address + "），沿用包内值。"))
+            << file;
+        EXPECT_FALSE(ResourceServerConfig::IsRemoteApplied()) << file;
+        EXPECT_TRUE(ResourceServerConfig::Current()->forceUpdate) << file << ": the built-in value stays";
+    }
+    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{16} << 20);
+}

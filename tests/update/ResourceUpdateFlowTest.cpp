@@ -10,7 +10,6 @@
 #include "platform/engine/Time.h"
 #include "tests/update/FlowFixture.h"
 #include "update/ResourceUpdateFlow.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ TEST_F(ResourceUpdateFlowTest, CdnButPackageNotInRemoteMode) {
     Game::AOT::ResourceServerConfigData withCdn;
     withCdn.cdnUrls = {"http://127.0.0.1:1"};
     withCdn.allowRemoteOverride = false;
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(withCdn);
+    Game::AOT::ResourceServerConfig::ResetForTests(withCdn);
     RunFlow();
     ExpectOutcome({true, false, true, false, "非 HostPlayMode"}, "offline package");
     EXPECT_EQ(ResourceUpdateFlow::LastSummary(), "非 HostPlayMode，跳过资源下载（编辑器模拟 / 单机包）。 版本验证已执行：remote=v1 local=v1");
@@ -97,13 +96,18 @@ TEST_F(ResourceUpdateFlowTest, PackageInvalid) {
 }
 
 TEST_F(ResourceUpdateFlowTest, DownloaderNotCreated) {
-    // An offline package cannot create a downloader; the launcher is made to believe otherwise.
-    ReadyOffline(R"({"cdnUrls": [], "allowRemoteOverride": false})");
-    Game::AOT::ResourceServerConfigData withCdn;
-    withCdn.cdnUrls = {"http://127.0.0.1:1"};
-    withCdn.allowRemoteOverride = false;
-    Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(withCdn);
-    Game::AOT::detail::LauncherState().isHostMode = true;
+    // A host-mode package whose version request failed is valid but has no manifest: the
+    // downloader cannot be created, and that is a fatal failure of the flow, not "up to date".
+    InstallKeyOnly();
+    Game::AOT::ResourceServerConfigData unreachable;
+    unreachable.cdnUrls = {"http://127.0.0.1:1"};
+    unreachable.allowRemoteOverride = false;
+    Game::AOT::ResourceServerConfig::ResetForTests(unreachable);
+    ASSERT_TRUE(RunLauncher());
+    ASSERT_FALSE(Game::AOT::KestrelLauncher::IsReady());
+    ASSERT_TRUE(Game::AOT::KestrelLauncher::IsHostMode());
+    ASSERT_TRUE(Game::AOT::KestrelLauncher::Package() && Game::AOT::KestrelLauncher::Package()->IsValid());
+    log->Clear();
     RunFlow();
     ExpectOutcome({false, false, true, true, "创建资源下载器失败："}, "downloader");
     EXPECT_GT(ResourceUpdateFlow::FailureReason().size(), std::string("创建资源下载器失败：").size());
@@ -242,6 +246,47 @@ TEST_F(ResourceUpdateFlowTest, ForcedUpdateOpensTheStoreRequestsQuitAndGoesOn) {
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
     EXPECT_EQ(log->Count("[BootTiming] 5/6 CheckAppVersion="), 1u);
     ExpectOutcome({false, false, true, false, "资源已是最新"}, "the download check still runs");
+}
+
+// A boot screen that is not the boot component: it records what the flow asks of it and answers
+// every dialog with `answer` at once.
+Engine::Routine AnswerAtOnce(Game::AOT::IBootScreen::Decision onDecision, bool answer) {
+    if (onDecision) onDecision(answer);
+    co_return;
+}
+
+struct RecordingScreen final : Game::AOT::IBootScreen {
+    std::vector<std::string> calls;
+    bool answer = true;
+    void SetProgress(float, const std::string& message) override { calls.push_back("progress " + message); }
+    Engine::Routine ShowDialogRoutine(std::string title, std::string, std::string, std::string,
+                                      Decision onDecision) override {
+        calls.push_back("dialog " + title);
+        return AnswerAtOnce(std::move(onDecision), answer);
+    }
+    void OpenAppStore() override { calls.push_back("store"); }
+    void RequestQuit() override { calls.push_back("quit"); }
+};
+
+TEST_F(ResourceUpdateFlowTest, TheFlowTalksOnlyToTheScreenItsSourceFinds) {
+    Engine::Application::SetVersion("1.0.0");
+    ReadyHostPackage(kV1, kV2, R"("minAppVersion": "2.0", "forceUpdate": true)");
+    RecordingScreen recording;
+    ResourceUpdateFlow::BootScreenSource = [&]() -> Game::AOT::IBootScreen* { return &recording; };
+    RunFlow();
+    ASSERT_GE(recording.calls.size(), 5u) << LogText();
+    EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
+              (std::vector<std::string>{"dialog 版本过低", "store", "quit", "dialog 资源更新"}));
+    EXPECT_EQ(recording.calls[4].rfind("progress 正在下载资源 0%", 0), 0u) << recording.calls[4];
+    EXPECT_TRUE(dialogs.empty()) << "the boot component's own screen was not asked";
+    EXPECT_TRUE(ResourceUpdateFlow::DownloadSucceeded());
+
+    // A source that finds no screen: every question is answered false, nothing else is asked.
+    ResourceUpdateFlow::BootScreenSource = [] { return static_cast<Game::AOT::IBootScreen*>(nullptr); };
+    recording.calls.clear();
+    RunFlow();
+    EXPECT_TRUE(recording.calls.empty());
+    EXPECT_TRUE(log->Has(LogLevel::Warning, "[ResourceUpdate] 启动 UI 不可用，弹窗自动按「取消」处理：版本过低"));
 }
 
 TEST_F(ResourceUpdateFlowTest, SkippableOldVersionWithRemoteNotice) {

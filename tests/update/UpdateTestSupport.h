@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,13 @@
 #include "update/ResourceServerConfig.h"
 
 namespace UpdateTest {
+
+// Writes `content` to `path`, creating its folders.
+inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
 
 // A folder under the system's temporary folder, unique to this process and test, removed at the
 // end.

@@ -5,7 +5,6 @@
 #include "platform/engine/Application.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/ResourceServerConfig.h"
-#include "update/detail/ResourceServerConfigState.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ TEST_F(VersionTest, AppVersionTooLow) {
         Engine::Application::SetVersion(c.app);
         Game::AOT::ResourceServerConfigData record;
         record.minAppVersion = c.minimum;
-        Game::AOT::detail::ResourceServerConfigAccess::SetCurrent(record);
+        Game::AOT::ResourceServerConfig::ResetForTests(record);
         std::string minVersion = "stale";
         EXPECT_EQ(ResourceServerConfig::IsAppVersionTooLow(minVersion), c.tooLow) << c.label;
         EXPECT_EQ(minVersion, c.minimum) << c.label;

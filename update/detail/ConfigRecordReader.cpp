@@ -1,5 +1,7 @@
 #include "update/detail/ConfigRecordReader.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/text/JsonConvert.h"
@@ -45,9 +47,29 @@ std::vector<std::string> ReadList(std::string_view member, element value) {
     return list;
 }
 
+// "little-endian" or "big-endian" when `text` looks like UTF-16 (a byte-order mark, or NUL bytes
+// on every other position of its first bytes, as ASCII in UTF-16 has), else nothing. Editors on
+// some systems save UTF-16 by default, and the JSON reader would only say that the first character
+// is unexpected.
+std::optional<std::string_view> Utf16Order(std::string_view text) {
+    if (text.starts_with("\xFF\xFE")) return "little-endian";
+    if (text.starts_with("\xFE\xFF")) return "big-endian";
+    const size_t sample = std::min<size_t>(text.size(), 64) & ~size_t{1};
+    size_t evenNuls = 0, oddNuls = 0;
+    for (size_t i = 0; i < sample; ++i)
+        if (text[i] == '\0') ++(i % 2 ? oddNuls : evenNuls);
+    const size_t pairs = sample / 2;
+    if (pairs == 0) return std::nullopt;
+    if (evenNuls == 0 && oddNuls * 2 >= pairs) return "little-endian";
+    if (oddNuls == 0 && evenNuls * 2 >= pairs) return "big-endian";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ResourceServerConfigData> ReadConfigRecord(std::string_view text) {
+    if (auto order = Utf16Order(text))
+        throw Text::JsonError("The file is UTF-16 (" + std::string(*order) + ") text, not UTF-8: save it as UTF-8.");
     const Text::JsonDocument doc = Text::JsonDocument::Parse(text);
     if (doc.Root().is_null()) return std::nullopt;
     ResourceServerConfigData record;

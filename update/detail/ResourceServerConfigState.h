@@ -1,11 +1,10 @@
 #pragma once
-// Internal: the static state behind ResourceServerConfig, and the access tests use to set a
-// record without writing a launch file.
+// Internal: the static state behind ResourceServerConfig, shared by its source files (tests use
+// ResourceServerConfig::ResetForTests).
 
 #include <memory>
 #include <string>
 
-#include "update/ResourceServerConfig.h"
 #include "update/ResourceServerConfigData.h"
 
 namespace Game::AOT::detail {
@@ -18,16 +17,5 @@ struct ResourceServerConfigState {
 };
 
 ResourceServerConfigState& ConfigState();
-
-// For tests of the readers of the policy: replaces Current() with `record` as a built-in load
-// would (flags untouched).
-struct ResourceServerConfigAccess {
-    static void SetCurrent(ResourceServerConfigData record) {
-        ConfigState().current = std::make_shared<ResourceServerConfigData>(std::move(record));
-    }
-    static ResourceServerConfigData& Normalize(ResourceServerConfigData& raw) {
-        return ResourceServerConfig::Normalize(raw);
-    }
-};
 
 }  // namespace Game::AOT::detail

@@ -1,16 +1,18 @@
 #pragma once
-// File helpers of the resource package tool: whole-file reads, atomic writes, SHA-256.
-// Internal to apps/gameres.
+// The resource tool's file policy: reads name the file that failed, and every file the tool writes
+// (keys, manifests, signatures, version files, asset copies) is replaced atomically and flushed,
+// so a CDN folder never holds a torn file, even after a power cut. Internal to apps/gameres; the
+// work is Engine::Files and SHA-256 is Assets::Sha256.
 
 #include <string>
 #include <string_view>
 
 namespace GameRes::detail {
 
-// Throws std::runtime_error naming the path.
+// The whole file; throws std::runtime_error naming the path when it is absent or unreadable.
 std::string ReadFile(const std::string& path);
-// Temporary file, flush, rename: readers see the old or the new file, never a torn one.
+// Engine::Files::WriteAtomic, flushed; a new file gets `mode` (less the umask). Throws
+// Engine::FileError (a std::runtime_error) naming the path.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
-std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace GameRes::detail

@@ -2,19 +2,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/assets/detail/Sha256.h"
+#include "platform/assets/Sha256.h"
+#include "platform/engine/FileDescriptor.h"
+#include "platform/engine/Files.h"
+#include "platform/text/Hex.h"
 
 namespace Assets::detail {
 
@@ -29,7 +34,7 @@ void CacheStore::CreateFolders() const {
 }
 
 bool CacheStore::ParseKey(std::string_view name, std::string_view* sha256, uint64_t* size) {
-    if (name.size() < 66 || name[64] != '_' || !IsLowerHex(name.substr(0, 64), 64)) return false;
+    if (name.size() < 66 || name[64] != '_' || !Text::IsLowerHex(name.substr(0, 64), 64)) return false;
     auto digits = name.substr(65);
     if (digits.empty() || digits.size() > 15 || (digits.size() > 1 && digits[0] == '0')) return false;
     uint64_t value = 0;
@@ -42,13 +47,56 @@ bool CacheStore::ParseKey(std::string_view name, std::string_view* sha256, uint6
     return true;
 }
 
+namespace {
+
+// An open folder listing, closed on every path out.
+struct DirClose {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Folder = std::unique_ptr<DIR, DirClose>;
+
+// True when the committed file `name` (in the folder `dirFd`) passes the check of `level`.
+bool EntryIsGood(int dirFd, const std::string& dir, const std::string& name, FileVerifyLevel level) {
+    std::string_view sha;
+    uint64_t size = 0;
+    CacheStore::ParseKey(name, &sha, &size);
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) != size)
+        return false;
+    if (level != FileVerifyLevel::High) return true;
+    try {
+        return Sha256::OfFile(dir + "/" + name) == sha;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Runs `work` on up to `threads` threads, the calling one included, and joins them before it
+// returns or throws. A thread the system refuses is simply not there: the others share the work.
+template <class Work>
+void RunOnThreads(size_t threads, const Work& work) {
+    std::vector<std::jthread> pool;  // joined on destruction, also while an exception unwinds
+    pool.reserve(threads - 1);       // so emplace_back never reallocates
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+}
+
+}  // namespace
+
 void CacheStore::CleanTemp() const {
     const std::string dir = TempDir();
-    DIR* handle = ::opendir(dir.c_str());
+    Folder handle(::opendir(dir.c_str()));
     if (!handle) return;
-    const int dirFd = ::dirfd(handle);
+    const int dirFd = ::dirfd(handle.get());
     const time_t now = ::time(nullptr);
-    while (dirent* entry = ::readdir(handle)) {
+    while (dirent* entry = ::readdir(handle.get())) {
         std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         uint64_t size = 0;
@@ -62,21 +110,20 @@ void CacheStore::CleanTemp() const {
                           now - st.st_mtime < PartMaxAgeSeconds;
         if (!keep) ::unlinkat(dirFd, entry->d_name, 0);
     }
-    ::closedir(handle);
 }
 
 ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std::atomic<bool>& cancel) const {
     CleanTemp();
     ScanResult result;
     const std::string dir = FilesDir();
-    DIR* handle = ::opendir(dir.c_str());
+    Folder handle(::opendir(dir.c_str()));
     if (!handle) {
         if (errno == ENOENT) return result;
-        throw std::runtime_error(dir + ": cannot read the cache folder: " + std::strerror(errno));
+        throw std::runtime_error(dir + ": cannot read the cache folder: " + Engine::Files::ErrnoText(errno));
     }
-    const int dirFd = ::dirfd(handle);
+    const int dirFd = ::dirfd(handle.get());
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(handle)) {
+    while (dirent* entry = ::readdir(handle.get())) {
         std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         if (!ParseKey(name, nullptr, nullptr)) {
@@ -93,32 +140,15 @@ ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std
     std::vector<signed char> good(names.size(), -1);  // -1: not checked (cancelled)
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; !cancel.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < names.size();) {
-            std::string_view sha;
-            uint64_t size = 0;
-            ParseKey(names[i], &sha, &size);
-            struct stat st {};
-            bool ok = ::fstatat(dirFd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                      static_cast<uint64_t>(st.st_size) == size;
-            if (ok && level == FileVerifyLevel::High) {
-                try {
-                    ok = Sha256::OfFile(dir + "/" + names[i]) == sha;
-                } catch (const std::exception&) {
-                    ok = false;
-                }
-            }
-            good[i] = ok ? 1 : 0;
-        }
+        for (size_t i; !cancel.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < names.size();)
+            good[i] = EntryIsGood(dirFd, dir, names[i], level) ? 1 : 0;
     };
     const size_t perThread = level == FileVerifyLevel::High ? 1 : 4000;
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::clamp<size_t>(std::min({static_cast<size_t>(std::max(1, maxConcurrency)), hardware,
                                                         names.size() / perThread}),
                                               1, 1024);
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    RunOnThreads(threads, work);
 
     for (size_t i = 0; i < names.size(); ++i) {
         if (good[i] < 0) continue;  // not checked: left out of the index, kept on disk
@@ -129,8 +159,44 @@ ScanResult CacheStore::Scan(FileVerifyLevel level, int maxConcurrency, const std
             ++result.removed;
         }
     }
-    ::closedir(handle);
     result.verified = static_cast<int64_t>(result.keys.size());
+    return result;
+}
+
+PruneResult CacheStore::Prune(const std::unordered_set<std::string>& keep, const std::string& keepVersion,
+                              const std::atomic<bool>& cancel) {
+    PruneResult result;
+    auto stopped = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+    if (Folder files{::opendir(FilesDir().c_str())}) {
+        const int dirFd = ::dirfd(files.get());
+        while (dirent* entry = ::readdir(files.get())) {
+            if (stopped()) return result;
+            const std::string name(entry->d_name);
+            if (!ParseKey(name, nullptr, nullptr) || keep.count(name)) continue;
+            Remove(name);  // out of the index first: nothing hands it out while it goes
+            if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++result.files;
+        }
+    }
+    if (Folder temp{::opendir(TempDir().c_str())}) {
+        const int dirFd = ::dirfd(temp.get());
+        while (dirent* entry = ::readdir(temp.get())) {
+            if (stopped()) return result;
+            const std::string_view name(entry->d_name);
+            if (name.size() <= 5 || !name.ends_with(".part") || keep.count(std::string(name.substr(0, name.size() - 5))))
+                continue;
+            // A part file a downloader holds locked is in flight: left to it.
+            const Engine::FileDescriptor part(::openat(dirFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            if (part && ::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+                ++result.parts;
+        }
+    }
+    std::error_code ec;
+    for (const auto& version : fs::directory_iterator(root_ + "/manifests", ec)) {
+        if (stopped()) return result;
+        if (version.path().filename() == keepVersion) continue;
+        std::error_code removeError;
+        if (fs::remove_all(version.path(), removeError) > 0 && !removeError) ++result.manifests;
+    }
     return result;
 }
 

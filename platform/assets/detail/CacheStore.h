@@ -17,6 +17,12 @@
 
 namespace Assets::detail {
 
+struct PruneResult {
+    int64_t files = 0;      // committed files removed
+    int64_t parts = 0;      // partial downloads removed
+    int64_t manifests = 0;  // version folders of manifests removed
+};
+
 struct ScanResult {
     int64_t verified = 0;
     int64_t removed = 0;
@@ -44,6 +50,14 @@ public:
     // content, and those untouched for PartMaxAgeSeconds. Scan calls it first.
     void CleanTemp() const;
     static constexpr long PartMaxAgeSeconds = 14L * 24 * 3600;
+
+    // After an update committed: removes every committed file whose key is not in `keep` (the
+    // version in use), the partial downloads of files no longer wanted (unless a writer holds
+    // one), and the manifests of every other version, so the cache holds the current version plus
+    // what is in flight. Kill-safe: it only deletes what nothing kept refers to, so a kill halfway
+    // leaves a cache that the next prune finishes. Stops early when `cancel` is raised.
+    PruneResult Prune(const std::unordered_set<std::string>& keep, const std::string& keepVersion,
+                      const std::atomic<bool>& cancel);
 
     // "<64 hex>_<decimal size>" -> hash and size.
     static bool ParseKey(std::string_view name, std::string_view* sha256, uint64_t* size);

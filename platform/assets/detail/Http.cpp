@@ -1,8 +1,10 @@
 #include "platform/assets/detail/Http.h"
 
+#include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <stdexcept>
+
+#include "platform/engine/CurlOptions.h"
 
 namespace Assets::detail {
 namespace {
@@ -13,31 +15,49 @@ int XferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct MemorySink {
+    CURL* easy;
     std::string* body;
     uint64_t maxBytes;
     bool tooLarge = false;
+    bool reserved = false;
 };
 
 size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<MemorySink*>(user);
     size_t n = size * count;
-    if (sink->body->size() + n > sink->maxBytes) {
+    if (n > sink->maxBytes - sink->body->size()) {
         sink->tooLarge = true;
         return 0;
     }
-    sink->body->append(data, n);
+    if (!sink->reserved) {
+        // One allocation of the announced size (at most maxBytes: curl refused larger ones), so
+        // a manifest of hundreds of megabytes is not doubled while its string grows.
+        sink->reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<uint64_t>(length) <= sink->maxBytes) {
+            try {
+                sink->body->reserve(static_cast<size_t>(length));
+            } catch (const std::bad_alloc&) {
+                return 0;
+            }
+        }
+    }
+    try {
+        sink->body->append(data, n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return n;
 }
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file:", 0) == 0; }
 
+
 }  // namespace
 
 void EnsureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl initialisation failed");
-    });
+    if (!Engine::CurlOptions::GlobalInit()) throw std::runtime_error("libcurl initialisation failed");
 }
 
 CurlEasy::CurlEasy() : handle_(curl_easy_init()) {
@@ -52,16 +72,12 @@ void CurlEasy::Prepare(const std::string& url, const TransferSettings& settings,
     error_[0] = 0;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
-    // Only these schemes, also after a redirect: a CDN must not send us to arbitrary protocols.
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A CDN must not send us to other protocols or onto local files, nor around in circles.
+    Engine::CurlOptions::ApplySafety(handle_);
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeoutSeconds));
-    if (settings.stallTimeoutSeconds > 0) {
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTimeoutSeconds));
+    if (settings.speedFloorSeconds > 0) {
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, settings.speedFloorBytesPerSecond)));
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.speedFloorSeconds));
     }
     if (timeoutSeconds > 0) {
         long ms = static_cast<long>(timeoutSeconds * 1000);
@@ -75,9 +91,15 @@ void CurlEasy::Prepare(const std::string& url, const TransferSettings& settings,
 
 std::string CurlEasy::Describe(CURLcode code, const std::string& url, const TransferSettings& settings) const {
     if (code == CURLE_ABORTED_BY_CALLBACK && settings.Cancelled()) return url + ": cancelled";
-    std::string reason = error_[0] ? std::string(error_) : std::string(curl_easy_strerror(code));
+    std::string reason = Engine::CurlOptions::DescribeFailure(handle_, code, error_);
     if (code == CURLE_OPERATION_TIMEDOUT) reason = "timed out (" + reason + ")";
     return url + ": " + reason;
+}
+
+double TransferSettings::TimeLimitSeconds(uint64_t bytes) const {
+    if (speedFloorSeconds <= 0) return 0;
+    return connectTimeoutSeconds + speedFloorSeconds +
+           static_cast<double>(bytes) / static_cast<double>(std::max(1, speedFloorBytesPerSecond));
 }
 
 FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
@@ -106,15 +128,17 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
             }
         }
         std::string body;
-        MemorySink sink{&body, maxBytes};
+        MemorySink sink{easy.get(), &body, maxBytes};
         easy.Prepare(url, settings, remaining);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
+        // An answer that announces more is refused before its body arrives.
+        curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
         CURLcode code = curl_easy_perform(easy.get());
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         std::string failure;
-        if (sink.tooLarge) failure = url + ": response larger than " + std::to_string(maxBytes) + " bytes";
+        if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) failure = url + ": response larger than " + std::to_string(maxBytes) + " bytes";
         else if (code != CURLE_OK) failure = easy.Describe(code, url, settings);
         else if (!IsFileUrl(url) && (status < 200 || status > 299)) failure = url + ": HTTP " + std::to_string(status);
         if (failure.empty()) {

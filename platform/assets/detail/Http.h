@@ -14,19 +14,31 @@
 
 namespace Assets::detail {
 
-// Once per process, before any transfer (thread-safe).
+// Once per process, before any transfer (thread-safe); throws std::runtime_error when libcurl
+// cannot start.
 void EnsureCurl();
 
 struct TransferSettings {
     int connectTimeoutSeconds = 15;
-    int stallTimeoutSeconds = 30;
-    // Either flag raised stops the transfer within about a second.
-    const std::atomic<bool>* cancelA = nullptr;
-    const std::atomic<bool>* cancelB = nullptr;
+    // The speed floor: a transfer slower than speedFloorBytesPerSecond for speedFloorSeconds fails
+    // as a timeout (0 seconds: no floor). See CacheFileSystemParameters.
+    int speedFloorBytesPerSecond = 4096;
+    int speedFloorSeconds = 30;
+    // Raising either flag stops the transfer within about a second. Relaxed loads: a flag only
+    // ever goes from false to true, and the transfer needs no other data from whoever raised it.
+    // The package's flag, raised when the package manager is destroyed (PackageState::cancelled).
+    const std::atomic<bool>* packageCancelled = nullptr;
+    // The downloader's own stop flag (ResourceDownloader::CancelDownload); null for the one-off
+    // version and manifest requests.
+    const std::atomic<bool>* downloadCancelled = nullptr;
     bool Cancelled() const {
-        return (cancelA && cancelA->load(std::memory_order_relaxed)) ||
-               (cancelB && cancelB->load(std::memory_order_relaxed));
+        return (packageCancelled && packageCancelled->load(std::memory_order_relaxed)) ||
+               (downloadCancelled && downloadCancelled->load(std::memory_order_relaxed));
     }
+    // The time limit of a transfer of `bytes`: connecting, one window of the floor, and the bytes
+    // at the floor's speed. A server that keeps just above the floor cannot stretch a file past
+    // it; 0 (no limit) without a floor.
+    double TimeLimitSeconds(uint64_t bytes) const;
 };
 
 // One reusable easy handle (keeps its connection alive between files).
@@ -37,7 +49,8 @@ public:
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
     CURL* get() const { return handle_; }
-    // Resets the handle and sets the options every transfer shares.
+    // Resets the handle and sets the options every transfer shares: Engine::CurlOptions' safety
+    // set, the settings' timeouts and cancel flags.
     void Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds);
     char* ErrorBuffer() { return error_; }
     // "<url>: <reason>" for a failed perform.
@@ -50,13 +63,14 @@ private:
 
 struct FetchResult {
     bool ok = false;
-    std::string body;
+    std::string body;  // reserved from the Content-Length, so a large body is never copied to grow
     std::string url;    // the address that answered
     std::string error;  // every address's failure, "; "-separated
 };
 
 // Downloads the first address that answers 2xx (or a file:// address that exists), trying them in
-// order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail.
+// order. `timeoutSeconds` (0: none) limits all addresses together; bodies over `maxBytes` fail,
+// before any byte is kept when the Content-Length says so.
 FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, double timeoutSeconds,
                        const TransferSettings& settings);
 

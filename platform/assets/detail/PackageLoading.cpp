@@ -7,27 +7,29 @@
 
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/VersionFile.h"
-#include "platform/assets/detail/FileIo.h"
+#include "platform/engine/Files.h"
 
 namespace Assets::detail {
+
+using Engine::Files;
 
 std::shared_ptr<const BuiltinPackage> LoadBuiltin(const std::string& root, const std::string& name) {
     auto builtin = std::make_shared<BuiltinPackage>();
     builtin->root = root;
     const std::string keyPath = root + "/" + name + ".pub";
-    auto key = ReadFileIfExists(keyPath, MaxKeyBytes);
+    auto key = Files::ReadIfExists(keyPath, MaxKeyBytes);
     if (!key) throw std::runtime_error(keyPath + ": the package's public key is missing");
     builtin->publicKey = std::move(*key);
 
     const std::string versionPath = root + "/" + VersionFile::FileName(name);
-    auto versionText = ReadFileIfExists(versionPath, MaxVersionFileBytes);
+    auto versionText = Files::ReadIfExists(versionPath, MaxVersionFileBytes);
     if (!versionText) return builtin;  // an app that ships no resources of this package
     const std::string version = VersionFile::Parse(*versionText, versionPath);
     const std::string manifestPath = root + "/" + version + "/" + PackageManifest::ManifestFileName(name);
     const std::string signaturePath = root + "/" + version + "/" + PackageManifest::SignatureFileName(name);
-    auto manifestBytes = ReadFileIfExists(manifestPath, MaxManifestBytes);
+    auto manifestBytes = Files::ReadIfExists(manifestPath, MaxManifestBytes);
     if (!manifestBytes) throw std::runtime_error(manifestPath + ": the built-in manifest is missing");
-    auto signature = ReadFileIfExists(signaturePath, MaxSignatureBytes);
+    auto signature = Files::ReadIfExists(signaturePath, MaxSignatureBytes);
     if (!signature) throw std::runtime_error(signaturePath + ": the built-in manifest's signature is missing");
     std::string reason;
     if (!ManifestSignature::Verify(*manifestBytes, *signature, builtin->publicKey, &reason))
@@ -69,8 +71,8 @@ std::shared_ptr<const PackageManifest> LoadManifest(const ManifestRequest& reque
         const std::string manifestPath = dir + "/" + manifestName;
         const std::string signaturePath = dir + "/" + signatureName;
         try {
-            auto bytes = ReadFileIfExists(manifestPath, MaxManifestBytes);
-            auto signature = ReadFileIfExists(signaturePath, MaxSignatureBytes);
+            auto bytes = Files::ReadIfExists(manifestPath, MaxManifestBytes);
+            auto signature = Files::ReadIfExists(signaturePath, MaxSignatureBytes);
             if (bytes && signature) return CheckManifest(request, *bytes, *signature, manifestPath);
         } catch (const std::exception&) {
             ::unlink(manifestPath.c_str());
@@ -98,8 +100,8 @@ std::shared_ptr<const PackageManifest> LoadManifest(const ManifestRequest& reque
     // Only a manifest that verified is kept. The signature goes first: a crash between the two
     // writes leaves a pair that fails verification and is fetched again.
     const std::string dir = request.cache->ManifestDir(request.version);
-    WriteFileAtomic(dir + "/" + signatureName, signature.body);
-    WriteFileAtomic(dir + "/" + manifestName, manifest.body);
+    Files::WriteAtomic(dir + "/" + signatureName, signature.body, request.cacheDurability);
+    Files::WriteAtomic(dir + "/" + manifestName, manifest.body, request.cacheDurability);
     return checked;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/detail/PackageState.h"
+#include "platform/engine/Files.h"
 
 namespace Assets::detail {
 
@@ -30,6 +31,9 @@ struct ManifestRequest {
     std::vector<std::string> signatureUrls;
     double timeoutSeconds = 0;
     TransferSettings transfer;
+    // How a downloaded manifest is written to the cache (the package's syncWrites). Unflushed is
+    // safe: a copy damaged by a power cut fails its signature check, is deleted and fetched again.
+    Engine::FileDurability cacheDurability = Engine::FileDurability::Flushed;
 };
 
 // The verified manifest of request.version: from the cache (a copy that no longer verifies is

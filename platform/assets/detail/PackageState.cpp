@@ -1,6 +1,7 @@
 #include "platform/assets/detail/PackageState.h"
 
 #include "platform/assets/detail/DownloadJob.h"
+#include "platform/engine/Log.h"
 
 namespace Assets::detail {
 
@@ -16,7 +17,8 @@ void BackgroundThreads::Run(std::function<void()> work) {
         }
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([work = std::move(work), finished] {
+    workers_.reserve(workers_.size() + 1);  // so that adding the started thread cannot throw
+    workers_.push_back({std::jthread([work = std::move(work), finished] {
                             work();
                             finished->store(true);
                         }),
@@ -31,6 +33,19 @@ void BackgroundThreads::JoinAll() {
     }
     for (auto& worker : workers)
         if (worker.thread.joinable()) worker.thread.join();
+}
+
+void PackageState::PruneCache(const PackageManifest& kept) {
+    if (!cache) return;
+    std::unordered_set<std::string> keys;
+    keys.reserve(kept.Entries().size());
+    for (const auto& entry : kept.Entries()) keys.insert(entry.CacheKey());
+    const PruneResult pruned = cache->Prune(keys, kept.Version(), cancelled);
+    if (pruned.files + pruned.parts + pruned.manifests > 0)
+        Engine::Log::Info("[ResourcePackage] " + name + " " + kept.Version() + " in use: removed " +
+                          std::to_string(pruned.files) + " cached files, " + std::to_string(pruned.parts) +
+                          " partial downloads and " + std::to_string(pruned.manifests) +
+                          " manifests that it does not reference");
 }
 
 void PackageState::Track(const std::shared_ptr<PackageOperation>& op) {

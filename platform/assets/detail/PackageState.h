@@ -20,7 +20,7 @@
 
 namespace Assets::detail {
 
-struct DownloadJob;
+class DownloadJob;
 
 // Completes operations on behalf of the package (PackageOperation's completion is protected).
 struct OperationAccess {
@@ -39,7 +39,8 @@ struct BuiltinPackage {
 };
 
 // Threads for one-shot background work (initialisation, version and manifest requests), joined
-// when the package is invalidated so no worker outlives the data it reads.
+// when the package is invalidated so no worker outlives the data it reads. Run throws
+// std::system_error when no thread can be started (and then leaves nothing running).
 class BackgroundThreads final {
 public:
     void Run(std::function<void()> work);
@@ -48,7 +49,7 @@ public:
 
 private:
     struct Worker {
-        std::thread thread;
+        std::jthread thread;  // joins on destruction, so no path out leaves a joinable thread behind
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::mutex mutex_;
@@ -70,6 +71,10 @@ struct PackageState {
     std::shared_ptr<const BuiltinPackage> builtin;  // set by a successful initialisation
     std::shared_ptr<CacheStore> cache;              // host mode only
     std::shared_ptr<const PackageManifest> active;
+    // Bumped on the main thread whenever another manifest becomes active, read by the download
+    // workers before they prune: a job whose manifest is no longer the active one keeps its hands
+    // off the cache (relaxed is enough: a prune that races a switch only costs a download).
+    std::atomic<uint64_t> activeGeneration{0};
     std::vector<std::weak_ptr<PackageOperation>> pending;
     std::vector<std::weak_ptr<DownloadJob>> jobs;
 
@@ -78,10 +83,14 @@ struct PackageState {
     TransferSettings Transfer() const {
         TransferSettings settings;
         settings.connectTimeoutSeconds = cacheParameters.connectTimeoutSeconds;
-        settings.stallTimeoutSeconds = cacheParameters.stallTimeoutSeconds;
-        settings.cancelA = &cancelled;
+        settings.speedFloorBytesPerSecond = cacheParameters.speedFloorBytesPerSecond;
+        settings.speedFloorSeconds = cacheParameters.speedFloorSeconds;
+        settings.packageCancelled = &cancelled;
         return settings;
     }
+    // Any thread: drops from the cache what `kept` (the version in use) does not reference, see
+    // CacheStore::Prune, and logs what went. Host mode only.
+    void PruneCache(const PackageManifest& kept);
     // main: remembers an operation so Invalidate can fail it.
     void Track(const std::shared_ptr<PackageOperation>& op);
     // main: stops everything and fails what is still waiting.

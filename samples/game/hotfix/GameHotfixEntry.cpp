@@ -8,7 +8,7 @@
 #include <string>
 
 #include "boot/GameEntry.h"
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "framework/ConfigManager.h"
 #include "framework/Lang.h"
 #include "framework/ResourceAccessor.h"

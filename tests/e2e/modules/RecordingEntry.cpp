@@ -6,7 +6,7 @@
 #include <string>
 
 #include "boot/GameEntry.h"
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/engine/Errors.h"
 #include "platform/engine/Log.h"
 #include "platform/hotrt/Object.h"

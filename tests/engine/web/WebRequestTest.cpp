@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/CurlOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
@@ -50,6 +51,22 @@ void Routes(httplib::Server& server) {
         res.set_redirect("file:///etc/passwd");
     });
     server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server.Get("/sized", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100000, 'x'), "application/octet-stream");
+    });
+    // A body without a length that never ends (until the client hangs up or the server stops).
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'y');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    // A chain: /hop/N redirects to /hop/N-1, /hop/0 answers.
+    server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        const int n = std::stoi(req.matches[1]);
+        if (n == 0) res.set_content("landed", "text/plain");
+        else res.set_redirect("/hop/" + std::to_string(n - 1));
+    });
 }
 
 TEST_F(WebRequestTest, GetDeliversBodyStatusAndAddress) {
@@ -108,10 +125,111 @@ TEST_F(WebRequestTest, FollowsRedirectsToHttpButNeverOntoLocalFiles) {
     EXPECT_TRUE(followed->Succeeded()) << followed->Error();
     EXPECT_EQ(followed->Text(), "hi");
     EXPECT_FALSE(refused->Succeeded());
-    EXPECT_NE(refused->Error(), "");
+    EXPECT_NE(refused->Error().find("the redirect to file:///etc/passwd was refused"), std::string::npos)
+        << refused->Error();
     EXPECT_EQ(refused->Text().find("root:"), std::string::npos);
     EXPECT_FALSE(loop->Succeeded());
     EXPECT_NE(loop->Error().find("redirect"), std::string::npos) << loop->Error();
+}
+
+// Peak resident memory of the process so far, from /proc (VmHWM), in bytes.
+uint64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Sanitizer runtimes keep freed memory in quarantine and add shadow memory, so memory bounds are
+// wider under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The body limit: an answer that announces more is refused before its body arrives, one without
+// a length (endless) as soon as it passes the limit, so memory stays bounded either way.
+TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
+    LoopbackServer server(Routes);
+    const uint64_t peakBefore = PeakResidentBytes();
+    struct Case {
+        const char* label;
+        std::string path;
+        std::uint64_t limit;
+        bool succeeds;
+        const char* error;
+    } cases[] = {
+        {"announced over the limit", "/sized", 65536, false, "limit of 65536 bytes"},
+        {"exactly the limit", "/sized", 100000, true, ""},
+        {"endless body", "/endless", 65536, false, "limit of 65536 bytes"},
+        {"endless body, default limit", "/endless", WebRequest::DefaultMaxBodyBytes, false, "limit of 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        auto request = WebRequest::Get(server.Url(c.path), 20.0, {}, c.limit);
+        ASSERT_TRUE(Finish(request, 30)) << c.label;
+        EXPECT_EQ(request->Succeeded(), c.succeeds) << c.label << ": " << request->Error();
+        if (c.succeeds) {
+            EXPECT_EQ(request->Bytes().size(), 100000u) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(request->Error().starts_with(WebRequest::TooLargePrefix)) << c.label << ": " << request->Error();
+        EXPECT_NE(request->Error().find(c.error), std::string::npos) << c.label << ": " << request->Error();
+        EXPECT_TRUE(request->Bytes().empty()) << c.label << ": nothing of a refused body is handed out";
+        EXPECT_FALSE(request->IsTimeout()) << c.label;
+    }
+    // The default limit held the endless body to 64 MiB (plus the vector's growth); the wider
+    // bound under a sanitizer is still passed many times over by an unbounded body.
+    EXPECT_LT(PeakResidentBytes() - peakBefore, uint64_t{kSanitized ? 640 : 200} << 20);
+}
+
+// The one option set that web requests and the package downloads both start from: a chain of
+// exactly MaxRedirects is followed, one more fails, and a redirect never reaches a local file.
+TEST_F(WebRequestTest, SharedCurlSafetyOptionsLimitRedirectsAndTheirProtocols) {
+    LoopbackServer server(Routes);
+    const long limit = Engine::CurlOptions::MaxRedirects;
+    ASSERT_TRUE(Engine::CurlOptions::GlobalInit());
+    struct Case {
+        std::string path;
+        CURLcode code;
+    };
+    for (const Case& c : {Case{"/hop/" + std::to_string(limit), CURLE_OK},
+                          Case{"/hop/" + std::to_string(limit + 1), CURLE_TOO_MANY_REDIRECTS},
+                          Case{"/redirect-to-file", CURLE_UNSUPPORTED_PROTOCOL}}) {
+        SCOPED_TRACE(c.path);
+        CURL* easy = curl_easy_init();
+        ASSERT_NE(easy, nullptr);
+        std::string body;
+        const std::string url = server.Url(c.path);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        Engine::CurlOptions::ApplySafety(easy);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+            static_cast<std::string*>(user)->append(data, size * count);
+            return size * count;
+        });
+        EXPECT_EQ(curl_easy_perform(easy), c.code);
+        if (c.code == CURLE_OK) {
+            EXPECT_EQ(body, "landed");
+        }
+        EXPECT_EQ(body.find("root:"), std::string::npos);
+        curl_easy_cleanup(easy);
+    }
+
+    // Web requests use that set.
+    auto atLimit = WebRequest::Get(server.Url("/hop/" + std::to_string(limit)));
+    auto overLimit = WebRequest::Get(server.Url("/hop/" + std::to_string(limit + 1)));
+    ASSERT_TRUE(Finish(atLimit));
+    ASSERT_TRUE(Finish(overLimit));
+    EXPECT_EQ(atLimit->Text(), "landed");
+    EXPECT_FALSE(overLimit->Succeeded());
 }
 
 TEST_F(WebRequestTest, SchemeIsCaseInsensitive) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "boot/IGameEntry.h"
+#include "hotfix/IGameEntry.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/hotrt/Object.h"

@@ -34,7 +34,7 @@ static bool Check() { return SDKModule::SDKTools::CalcMD5Hash(std::string("abc")
 #elif defined(CHECK_hotfix)
 #include "hotfix/HotfixAssetProvider.h"
 // Paths outside "Hotfix/" are never served.
-static bool Check() { return !Game::AOT::HotfixAssetProvider::Read("GameConfig/x.json").has_value(); }
+static bool Check() { return !Game::AOT::HotfixAssetProvider(nullptr).Read("GameConfig/x.json").has_value(); }
 #elif defined(CHECK_update)
 #include "update/ResourceServerConfig.h"
 static bool Check() { return Game::AOT::ResourceServerConfig::CompareVersion("1.2-beta", "1.2") == 0; }

@@ -1,0 +1,1 @@
+{"type": "Shader", "name": "Sample/Unlit", "vertex": "Unlit.vert", "fragment": "Unlit.frag", "keywords": []}

@@ -1,0 +1,340 @@
+// `gameres publish` and `gameres prune` against the nginx origin of deploy/: the upload order,
+// what is skipped and copied, refusals that leave players on the old version, credentials that
+// never show, the read-back, and kills at random points.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "platform/assets/Sha256.h"
+#include "platform/assets/ManifestSignature.h"
+#include "tests/cdn/CdnFixture.h"
+
+namespace CdnTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One origin (and one edge) for the whole file; every test starts from an empty origin root.
+class PublishTest : public GameResTest::GameResFixture {
+protected:
+    static void SetUpTestSuite() {
+        temp_ = new AssetsTest::TempDir;
+        stack_ = new CdnStack(*temp_ / "state", *temp_ / "origin", 1);
+    }
+    static void TearDownTestSuite() {
+        delete stack_;
+        delete temp_;
+    }
+    void SetUp() override {
+        GameResFixture::SetUp();
+        ResetOrigin();
+    }
+
+    // An empty origin root, and the publishing account in the environment.
+    void ResetOrigin() {
+        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        ::setenv("TARMAC_PUBLISH_USER", "publisher", 1);
+        ::setenv("TARMAC_PUBLISH_PASSWORD", Stack().Password().c_str(), 1);
+    }
+
+    static const CdnStack& Stack() { return *stack_; }
+    std::string Origin() const { return Stack().OriginUrl(); }
+
+    GameResTest::ProcessResult PublishTo(const std::string& url, const std::vector<std::string>& extra = {}) {
+        return Publish(cdn, url, publicKeyFile, extra);
+    }
+
+    // What the origin sends players to, "" when nothing.
+    std::string Announced() const {
+        const auto answer = Http({.url = Origin() + "/GameRes.version"});
+        return answer.status == 200 ? Assets::VersionFile::Parse(answer.body, "origin") : "";
+    }
+
+    // The announced version is whole: signed manifest, every file with its size and SHA-256.
+    void ExpectAnnouncedVersionComplete() const {
+        const std::string version = Announced();
+        if (version.empty()) return;
+        const auto manifest = Http({.url = Origin() + "/" + version + "/GameRes.manifest.json"});
+        const auto signature = Http({.url = Origin() + "/" + version + "/GameRes.manifest.json.sig"});
+        ASSERT_EQ(manifest.status, 200) << version;
+        ASSERT_EQ(signature.status, 200) << version;
+        ASSERT_TRUE(Assets::ManifestSignature::Verify(manifest.body, signature.body, AssetsTest::TestKeys().publicPem));
+        const auto parsed = Assets::PackageManifest::Parse(manifest.body, "origin");
+        for (const auto& entry : parsed.Entries()) {
+            const auto file = Http({.url = Origin() + "/" + version + "/" + entry.fileName});
+            EXPECT_EQ(file.status, 200) << entry.fileName;
+            EXPECT_EQ(Assets::Sha256::OfBytes(file.body), entry.sha256) << entry.fileName;
+        }
+    }
+
+    static int64_t Count(const std::string& out, const std::string& what) {
+        std::smatch match;
+        if (!std::regex_search(out, match, std::regex("(\\d+) " + what))) return -1;
+        return std::stoll(match[1]);
+    }
+
+private:
+    static AssetsTest::TempDir* temp_;
+    static CdnStack* stack_;
+};
+
+AssetsTest::TempDir* PublishTest::temp_ = nullptr;
+CdnStack* PublishTest::stack_ = nullptr;
+
+std::string WithCredentials(const std::string& url, const std::string& user, const std::string& password) {
+    return "http://" + user + ":" + password + "@" + url.substr(std::string("http://").size());
+}
+
+TEST_F(PublishTest, UploadsContentThenManifestAndSignatureThenRootRecordsWithTheVersionFileLast) {
+    Build("v1", RandomFiles("art/", 6, 4096, 1));
+    AssetsTest::WriteText(cdn / "app_config.json", "{\"forceUpdate\": false}\n");
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Announced(), "v1");
+    ExpectAnnouncedVersionComplete();
+
+    std::vector<std::string> puts;
+    for (const auto& entry : Stack().AccessLog())
+        if (entry.method == "PUT") puts.push_back(entry.path);
+    ASSERT_EQ(puts.size(), 6u + 4u);
+    const auto at = [&](const std::string& path) { return std::find(puts.begin(), puts.end(), path) - puts.begin(); };
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(puts[i].size(), std::string("/v1/").size() + 64 + 4) << puts[i];
+    EXPECT_EQ(at("/v1/GameRes.manifest.json"), 6);
+    EXPECT_EQ(at("/v1/GameRes.manifest.json.sig"), 7);
+    EXPECT_EQ(at("/app_config.json"), 8);
+    EXPECT_EQ(at("/GameRes.version"), 9);
+}
+
+TEST_F(PublishTest, ARepeatedPublishSendsNothingAndUnchangedFilesAreCopiedOnTheOrigin) {
+    auto files = RandomFiles("art/", 6, 4096, 1);
+    Build("v1", files);
+    ASSERT_EQ(PublishTo(Origin()).exitCode, 0);
+    files["art/new.bin"] = "changed";
+    Build("v2", files);
+    const auto second = PublishTo(Origin());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(Count(second.out, "files uploaded"), 1) << second.out;
+    EXPECT_EQ(Count(second.out, "copied on the origin"), 6) << second.out;
+    const auto third = PublishTo(Origin());
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_EQ(Count(third.out, "files uploaded"), 0) << third.out;
+    EXPECT_EQ(Count(third.out, "already there"), 7) << third.out;
+    EXPECT_EQ(Announced(), "v2");
+    ExpectAnnouncedVersionComplete();
+}
+
+struct Refusal {
+    const char* label;
+    std::function<void(std::vector<std::string>& args, std::string& url)> arrange;
+    const char* message;
+};
+
+TEST_F(PublishTest, RefusalsLeaveTheOriginOnTheOldVersionAndNeverShowThePassword) {
+    const std::string password = Stack().Password();
+    const std::vector<Refusal> cases = {
+        {"a wrong password",
+         [](auto&, std::string& url) { url = WithCredentials(url, "publisher", "wrong-password"); },
+         "HTTP 401"},
+        {"no password at all",
+         [](auto&, std::string&) {
+             ::unsetenv("TARMAC_PUBLISH_USER");
+             ::unsetenv("TARMAC_PUBLISH_PASSWORD");
+         },
+         "set TARMAC_PUBLISH_USER and TARMAC_PUBLISH_PASSWORD"},
+        {"plain http to another machine",
+         [&](auto&, std::string& url) { url = "http://publisher:" + password + "@192.0.2.1:9/"; },
+         "refusing to send the publishing password in plain http"},
+        {"another key", [this](auto& args, std::string&) { args.back() = (temp / "other.pub").string(); },
+         "does not verify"},
+        {"a damaged local file",
+         [this](auto&, std::string&) {
+             for (const auto& item : fs::directory_iterator(cdn / "v2"))
+                 if (item.path().extension() == ".bin") AssetsTest::WriteText(item.path(), "damaged");
+         },
+         "does not verify"},
+        {"the origin holds another manifest for the version",
+         [&](auto&, std::string&) {
+             Http({.method = "PUT", .url = Origin() + "/v2/GameRes.manifest.json", .body = "{}", .user = "publisher",
+                   .password = password});
+         },
+         "already holds another GameRes.manifest.json for version v2"},
+        {"an edge as the target",
+         [](auto&, std::string& url) { url = Stack().EdgeUrl(1); }, "takes no uploads"},
+        {"a private key in the CDN folder",
+         [this](auto&, std::string&) { fs::copy_file(keyFile, cdn / "gameres.key"); },
+         "holds a private key"},
+    };
+    AssetsTest::WriteText(temp / "other.pub", Assets::ManifestSignature::GenerateKeyPair().publicPem);
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetOrigin();
+        cdn = temp / ("cdn-" + std::to_string(index++));
+        Build("v1", RandomFiles("art/", 3, 1024, 1));
+        ASSERT_EQ(PublishTo(Origin()).exitCode, 0);
+        Build("v2", RandomFiles("art/", 3, 1024, 2));
+        std::vector<std::string> args{GAMERES_EXE, "publish", cdn.string(), "", "--pub", publicKeyFile};
+        std::string url = Origin();
+        c.arrange(args, url);
+        args[3] = url;
+        const auto result = GameResTest::RunProcess(args);
+        EXPECT_EQ(result.exitCode, 1) << result.out;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ((result.out + result.err).find(password), std::string::npos) << "the password was shown";
+        EXPECT_EQ((result.out + result.err).find("wrong-password"), std::string::npos) << "a password was shown";
+        EXPECT_EQ(Announced(), "v1");
+        ExpectAnnouncedVersionComplete();
+    }
+}
+
+TEST_F(PublishTest, UsageErrorsExitWithTwo) {
+    const std::string dir = cdn.string();
+    fs::create_directories(cdn);
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"publish without an address", {"publish", dir, "--pub", publicKeyFile}, "url"},
+        {"publish without a key", {"publish", dir, Origin()}, "--pub"},
+        {"publish with no jobs", {"publish", dir, Origin(), "--pub", publicKeyFile, "--jobs", "0"}, "--jobs"},
+        {"prune without --keep", {"prune", dir, Origin()}, "--keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv{GAMERES_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto result = GameResTest::RunProcess(argv);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(PublishTest, CredentialsMayComeInTheAddress) {
+    ::unsetenv("TARMAC_PUBLISH_USER");
+    ::unsetenv("TARMAC_PUBLISH_PASSWORD");
+    Build("v1", RandomFiles("art/", 2, 1024, 1));
+    const auto result = PublishTo(WithCredentials(Origin(), "publisher", Stack().Password()));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ((result.out + result.err).find(Stack().Password()), std::string::npos);
+    EXPECT_EQ(Announced(), "v1");
+}
+
+TEST_F(PublishTest, ReadsTheVersionBackThroughAnEdge) {
+    Build("through-edge", RandomFiles("art/", 3, 2048, 7));
+    const auto result = PublishTo(Origin(), {"--verify-url", Stack().EdgeUrl(1)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("reading it back from " + Stack().EdgeUrl(1)), std::string::npos) << result.out;
+    int viaEdge = 0;
+    for (const auto& entry : Stack().AccessLog()) viaEdge += entry.edge == "edge1" && entry.path.starts_with("/through-edge/");
+    EXPECT_GE(viaEdge, 5);  // manifest, signature and the three files
+}
+
+TEST_F(PublishTest, FailsWhenTheReaderServesAnotherVersion) {
+    Build("v1", RandomFiles("art/", 2, 1024, 1));
+    AssetsTest::WriteText(temp / "stale/GameRes.version", "v0\n");
+    GameResTest::Nginx stale((temp / "stale").string(), (temp / "stale-nginx").string());
+    const auto result = PublishTo(Origin(), {"--verify-url", stale.BaseUrl(), "--verify-timeout", "1"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(stale.BaseUrl() + "/GameRes.version: reads back other bytes after publishing"),
+              std::string::npos)
+        << result.err;
+}
+
+// Kills the publish of v2 at random points, each time from an origin that announces a complete
+// v1: whatever was sent, the origin announces v1 or a complete v2.
+TEST_F(PublishTest, KilledAtRandomPointsNeverAnnouncesAVersionWhoseFilesAreNotAllThere) {
+    Build("v1", RandomFiles("art/", 4, 1024, 1));
+    ASSERT_EQ(PublishTo(Origin()).exitCode, 0);
+    const fs::path snapshot = temp / "origin-v1";
+    fs::copy(Stack().Root(), snapshot, fs::copy_options::recursive);
+    const auto restore = [&] {
+        for (const auto& item : fs::directory_iterator(Stack().Root())) fs::remove_all(item.path());
+        fs::copy(snapshot, Stack().Root(), fs::copy_options::recursive);
+    };
+    Build("v2", RandomFiles("art/", 40, 128 * 1024, 2));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(PublishTo(Origin()).exitCode, 0);
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(16);
+    int caughtHalfWay = 0;
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        restore();
+        GameResTest::Child publish({GAMERES_EXE, "publish", cdn.string(), Origin(), "--pub", publicKeyFile}, false);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (full.count() + 1)));
+        publish.Signal(SIGKILL);
+        publish.Wait();
+        size_t uploaded = 0;
+        if (fs::exists(Stack().Root() / "v2"))
+            for ([[maybe_unused]] const auto& item : fs::directory_iterator(Stack().Root() / "v2")) ++uploaded;
+        caughtHalfWay += uploaded > 0 && Announced() == "v1";
+        ExpectAnnouncedVersionComplete();
+    }
+    EXPECT_GE(caughtHalfWay, 1) << "no kill landed while files were being sent";
+}
+
+TEST_F(PublishTest, ARunAfterAKillSkipsWhatIsThereAndFinishes) {
+    Build("v1", RandomFiles("art/", 40, 128 * 1024, 3));
+    {
+        GameResTest::Child publish({GAMERES_EXE, "publish", cdn.string(), Origin(), "--pub", publicKeyFile, "--jobs", "1"},
+                                   false);
+        for (int i = 0; i < 2000; ++i) {
+            std::error_code ec;
+            if (std::distance(fs::directory_iterator(Stack().Root() / "v1", ec), fs::directory_iterator()) >= 3) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        publish.Signal(SIGKILL);
+        publish.Wait();
+    }
+    EXPECT_EQ(Announced(), "");
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_GE(Count(result.out, "already there"), 1) << result.out;
+    EXPECT_LT(Count(result.out, "files uploaded"), 40) << result.out;
+    EXPECT_EQ(Announced(), "v1");
+    ExpectAnnouncedVersionComplete();
+}
+
+TEST_F(PublishTest, PruneKeepsTheNewestAndTheAnnouncedVersions) {
+    for (const char* version : {"v1", "v2", "v3"}) {
+        Build(version, RandomFiles(std::string("art/") + version, 2, 1024, static_cast<unsigned>(version[1])));
+        ASSERT_EQ(PublishTo(Origin()).exitCode, 0) << version;
+    }
+    // v4 is built but not published yet: the origin still sends players to v3.
+    Build("v4", RandomFiles("art/v4", 2, 1024, 4));
+    const auto prune = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{GAMERES_EXE, "prune", cdn.string(), Origin()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return GameResTest::RunProcess(args);
+    };
+    const auto dry = prune({"--keep", "1", "--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_NE(dry.out.find("would delete v2"), std::string::npos) << dry.out;
+    EXPECT_TRUE(fs::exists(Stack().Root() / "v1"));
+
+    const auto result = prune({"--keep", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("kept v4 v3 (announced: v3)"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(Stack().Root() / "v1"));
+    EXPECT_FALSE(fs::exists(Stack().Root() / "v2"));
+    EXPECT_EQ(Announced(), "v3");
+    ExpectAnnouncedVersionComplete();
+    EXPECT_TRUE(fs::exists(cdn / "v1")) << "the local folder is not the origin prune's to change";
+
+    const auto again = prune({"--keep", "1"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.out.find("already gone: v1"), std::string::npos) << again.out;
+    EXPECT_EQ(prune({"--keep", "0"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace CdnTest
