@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     Engine::Application::SetPersistentDataPath(std::string(TARMAC_BINARY_DIR) + "/bench/hotrt/PersistentData");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");  // the console reporter's last line may end in a colour code
     auto ratio = [&](const char* name) {
         const double reference = reporter.Median("DlopenFromFile");
         const double measured = reporter.Median(name);

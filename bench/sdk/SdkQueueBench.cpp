@@ -3,7 +3,6 @@
 // quiet machine and on one where a busy loop runs on every core (so producers, and the pump, are
 // preempted in the middle of their work, as on a phone running other apps).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "sdk/SdkActionQueue.h"
 
 namespace {
@@ -65,12 +65,6 @@ private:
     std::vector<std::thread> threads_;
 };
 
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 struct RunCost {
     double seconds = 0;
     double pumpCpuSeconds = 0;  // the consumer thread's CPU time
@@ -89,7 +83,7 @@ RunCost RunOnce() {
             for (int i = 0; i < TotalActions / Producers; ++i) queue.Push([&ran] { ++ran; });
         });
     }
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = Bench::ThreadCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     go.store(true, std::memory_order_release);
     std::function<void()> action;
@@ -103,7 +97,7 @@ RunCost RunOnce() {
     }
     RunCost cost;
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cost.pumpCpuSeconds = ThreadCpuSeconds() - cpuStart;
+    cost.pumpCpuSeconds = Bench::ThreadCpuSeconds() - cpuStart;
     for (auto& t : producers) t.join();
     benchmark::DoNotOptimize(ran);
     return cost;

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/FileDescriptor.h"
+
 namespace HotRuntime {
 
 namespace detail {
@@ -40,12 +42,12 @@ public:
     // The file at `path`, open read-only; nothing when it is missing, unreadable, a symbolic
     // link, not a regular file, or writable by group or others.
     static std::optional<ModuleFile> Open(const std::string& path);
+    // A file the caller has open already (and checked through that descriptor), with the same
+    // refusals as Open; `path` is for messages.
+    static std::optional<ModuleFile> Adopt(Engine::FileDescriptor fd, std::string path);
 
-    ModuleFile(ModuleFile&& other) noexcept;
-    ModuleFile& operator=(ModuleFile&& other) noexcept;
-    ModuleFile(const ModuleFile&) = delete;
-    ModuleFile& operator=(const ModuleFile&) = delete;
-    ~ModuleFile();
+    ModuleFile(ModuleFile&&) noexcept = default;
+    ModuleFile& operator=(ModuleFile&&) noexcept = default;
 
     // The size when it was opened.
     std::uint64_t Size() const noexcept { return size_; }
@@ -60,12 +62,10 @@ public:
     std::vector<std::uint8_t> ReadAll() const;
 
 private:
-    friend class detail::ImageFile;
-    ModuleFile(int fd, std::uint64_t size, std::string path) noexcept;
-    // Hands the descriptor on; the object holds nothing afterwards.
-    int Release() noexcept;
+    friend class detail::ImageFile;  // takes the descriptor over for the load
+    ModuleFile(Engine::FileDescriptor fd, std::uint64_t size, std::string path) noexcept;
 
-    int fd_ = -1;
+    Engine::FileDescriptor fd_;
     std::uint64_t size_ = 0;
     std::string path_;
 };

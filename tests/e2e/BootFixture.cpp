@@ -62,6 +62,7 @@ void ResetProcessState() {
     ShaderPreload::Reset();
     SDKModule::SdkBridge::ResetStatic();
     HotfixLauncher::DllBytesProvider = nullptr;
+    HotfixLauncher::DllFileProvider = nullptr;
     // An entry type registered by an earlier test's module would be found without any loading.
     HotRuntime::TypeRegistry::Unregister("Game.Hotfix.HotfixEntry", "Game.Hotfix");
 }
@@ -117,7 +118,7 @@ void BootTest::SetUp() {
     Engine::Application::Reset();
     Engine::Time::UseRealClock();
     log = std::make_shared<Engine::CaptureSink>();
-    Engine::Log::SetSinks({log, shaderStage});
+    Engine::Log::SetSinks({log, shaderStage, configStage, hotfixStage});
     ResetProcessState();
     GameRes::KeyFiles::Generate(Keys().string());
     Engine::Application::SetStreamingAssetsPath(Streaming().string());

@@ -53,11 +53,13 @@ protected:
         log_ = std::make_shared<Engine::CaptureSink>();
         Engine::Log::SetSinks({log_});
         HotfixLauncher::DllBytesProvider = nullptr;
+        HotfixLauncher::DllFileProvider = nullptr;
         references_ = HotRuntime::TypeRegistry::Find(HotfixLauncher::AotGenericReferencesTypeName);
     }
 
     void TearDown() override {
         HotfixLauncher::DllBytesProvider = nullptr;
+        HotfixLauncher::DllFileProvider = nullptr;
         // Puts the generated reference list back when a test replaced or removed it.
         if (references_) HotRuntime::TypeRegistry::Register(*references_);
         Engine::Log::SetSinks({std::make_shared<Engine::ConsoleSink>()});

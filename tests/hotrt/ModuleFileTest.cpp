@@ -91,6 +91,7 @@ TEST(ModuleFileTest, FilesAModuleMustNotComeFromAreRefused) {
     fs::create_directories(folder.Path() / "folder.so");
     WriteModule(folder.Path() / "group.so", bytes, fs::perms(0664));
     WriteModule(folder.Path() / "others.so", bytes, fs::perms(0646));
+    ASSERT_EQ(::mkfifo((folder.Path() / "fifo.so").c_str(), 0600), 0);  // opening it must not hang
 
     struct Case {
         const char* label;
@@ -101,6 +102,7 @@ TEST(ModuleFileTest, FilesAModuleMustNotComeFromAreRefused) {
         {"a folder", folder.Path() / "folder.so"},
         {"writable by the group", folder.Path() / "group.so"},
         {"writable by others", folder.Path() / "others.so"},
+        {"a FIFO", folder.Path() / "fifo.so"},
         {"missing", folder.Path() / "missing.so"},
         {"an empty path", fs::path()},
     };

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/engine/FileDescriptor.h"
 #include "platform/hotrt/ModuleFile.h"
 
 namespace HotRuntime::detail {
@@ -42,10 +43,10 @@ public:
     bool Holds(const ModuleFile& file) const;
 
 private:
-    ImageFile(int fd, std::string loaderPath, std::string diskPath, std::size_t size);
+    ImageFile(Engine::FileDescriptor fd, std::string loaderPath, std::string diskPath, std::size_t size);
     const void* View() const;
 
-    int fd_ = -1;
+    Engine::FileDescriptor fd_;
     std::string loaderPath_;
     std::string diskPath_;  // empty for a memory file or once unlinked
     std::size_t size_ = 0;
