@@ -31,27 +31,34 @@ constexpr std::array<uint64_t, 1024> ScoreBitmap = [] {
 }();
 
 // The vector scan's filter. Each scored character gets one of eight class bits; a byte position
-// passes when the six nibbles of the three bytes from there (lead, second, third; low and high
-// nibble each) all map to a common bit. Every scored character passes, so a text with no
-// passing position scores 0. The bits were spread by a search so that only 85 other three-byte
-// characters of U+0800-U+FFFF pass too (about 0.14%), which then take the exact count.
+// passes when the nibbles of the three bytes from there all map to a common bit: the lead byte's
+// two nibbles, and the low six bits of the second and third bytes (split into their high two
+// and low four), which is all of them the exact count reads. Every scored character passes, and
+// so does every sequence the exact count would score (continuation bytes with the wrong top bits
+// included), so a text with no passing position scores 0. The bits were spread by a search so
+// that only 85 other three-byte characters of U+0800-U+FFFF pass too (about 0.14%), which then
+// take the exact count.
 constexpr unsigned char ClassBit[] = {3, 7, 1, 3, 5, 1, 6, 7, 4, 5, 2, 4, 2, 0, 6, 1, 0};
 static_assert(std::size(ClassBit) == std::size(ScoredCharacters), "one class bit per scored character");
 
 struct NibbleClasses {
-    std::array<unsigned char, 16> tables[6]{};  // lead low, lead high, second low, second high, third low, third high
+    // Lead low nibble, lead high nibble; then for the second and the third byte: bits 0-3 and
+    // bits 4-5.
+    std::array<unsigned char, 16> tables[6]{};
 };
 
 constexpr NibbleClasses ScoredClasses = [] {
     NibbleClasses classes{};
     for (size_t i = 0; i < std::size(ScoredCharacters); ++i) {
         const char32_t cp = ScoredCharacters[i];
-        const unsigned bytes[3] = {0xE0u | (cp >> 12), 0x80u | ((cp >> 6) & 0x3F), 0x80u | (cp & 0x3F)};
+        const unsigned lead = 0xE0u | (cp >> 12), second = (cp >> 6) & 0x3F, third = cp & 0x3F;
         const auto bit = static_cast<unsigned char>(1u << ClassBit[i]);
-        for (int b = 0; b < 3; ++b) {
-            classes.tables[2 * b][bytes[b] & 0x0F] |= bit;
-            classes.tables[2 * b + 1][bytes[b] >> 4] |= bit;
-        }
+        classes.tables[0][lead & 0x0F] |= bit;
+        classes.tables[1][lead >> 4] |= bit;
+        classes.tables[2][second & 0x0F] |= bit;
+        classes.tables[3][second >> 4] |= bit;
+        classes.tables[4][third & 0x0F] |= bit;
+        classes.tables[5][third >> 4] |= bit;
     }
     return classes;
 }();
@@ -112,7 +119,7 @@ ScoringCopy CopyAndScanWords(const unsigned char* s, size_t n, char* out) noexce
 #if defined(TARMAC_SCAN_SSSE3) || defined(TARMAC_SCAN_NEON)
 // The 16-byte scan, written once over a small set of vector operations `V` provides: `Load`,
 // `Store`, `Splat`, `Lookup` (a byte's table entry by its value 0-15), `Low`/`High` nibbles,
-// `Equal`, `And`, `Or`, `Add`, `Any`.
+// `Bits4To5` (bits 4 and 5 as 0-3), `Equal`, `And`, `Or`, `Add`, `Any`.
 template <typename V>
 struct VectorScan {
     using Vec = typename V::Vec;
@@ -126,8 +133,8 @@ struct VectorScan {
         backslash = V::Or(backslash, V::Equal(v0, V::Splat('\\')));
         const auto& t = ScoredClasses.tables;
         Vec c = V::And(V::Lookup(t[0], V::Low(v0)), V::Lookup(t[1], V::High(v0)));
-        c = V::And(c, V::And(V::Lookup(t[2], V::Low(v1)), V::Lookup(t[3], V::High(v1))));
-        c = V::And(c, V::And(V::Lookup(t[4], V::Low(v2)), V::Lookup(t[5], V::High(v2))));
+        c = V::And(c, V::And(V::Lookup(t[2], V::Low(v1)), V::Lookup(t[3], V::Bits4To5(v1))));
+        c = V::And(c, V::And(V::Lookup(t[4], V::Low(v2)), V::Lookup(t[5], V::Bits4To5(v2))));
         candidates = V::Or(candidates, c);
     }
 
@@ -160,6 +167,7 @@ struct Ssse3 {
     }
     TARMAC_SCAN_TARGET static Vec Low(Vec v) { return _mm_and_si128(v, Splat(0x0F)); }
     TARMAC_SCAN_TARGET static Vec High(Vec v) { return _mm_and_si128(_mm_srli_epi16(v, 4), Splat(0x0F)); }
+    TARMAC_SCAN_TARGET static Vec Bits4To5(Vec v) { return _mm_and_si128(_mm_srli_epi16(v, 4), Splat(0x03)); }
     TARMAC_SCAN_TARGET static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
     TARMAC_SCAN_TARGET static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
     TARMAC_SCAN_TARGET static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
@@ -184,6 +192,7 @@ struct Neon {
     TARMAC_SCAN_TARGET static Vec Lookup(const std::array<unsigned char, 16>& table, Vec index) { return vqtbl1q_u8(vld1q_u8(table.data()), index); }
     TARMAC_SCAN_TARGET static Vec Low(Vec v) { return vandq_u8(v, vdupq_n_u8(0x0F)); }
     TARMAC_SCAN_TARGET static Vec High(Vec v) { return vshrq_n_u8(v, 4); }
+    TARMAC_SCAN_TARGET static Vec Bits4To5(Vec v) { return vandq_u8(vshrq_n_u8(v, 4), vdupq_n_u8(0x03)); }
     TARMAC_SCAN_TARGET static Vec Equal(Vec a, Vec b) { return vceqq_u8(a, b); }
     TARMAC_SCAN_TARGET static Vec And(Vec a, Vec b) { return vandq_u8(a, b); }
     TARMAC_SCAN_TARGET static Vec Or(Vec a, Vec b) { return vorrq_u8(a, b); }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "framework/detail/ShortEquals.h"
+
 namespace Core::detail {
 namespace {
 
@@ -13,13 +15,6 @@ constexpr size_t BlockSize = 1 << 20;
 // Fewer pending stores than this are indexed one by one.
 constexpr size_t PartitionedBatch = 4096;
 constexpr size_t Align = alignof(uint32_t);
-
-template <typename Word>
-uint64_t Load(const char* at) noexcept {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
 
 // The full 128-bit product of a and b, its halves folded together: every bit of the result
 // depends on every bit of both inputs.
@@ -49,12 +44,12 @@ uint64_t LangTable::HashOf(std::string_view key) noexcept {
     const size_t n = key.size();
     uint64_t a = 0, b = 0, seed = Seed0;
     if (n >= 8) {
-        for (size_t i = 0; n - i > 16; i += 16) seed = Fold(Load<uint64_t>(p + i) ^ Seed1, Load<uint64_t>(p + i + 8) ^ seed);
-        a = Load<uint64_t>(p + (n > 16 ? n - 16 : 0));
-        b = Load<uint64_t>(p + n - 8);
+        for (size_t i = 0; n - i > 16; i += 16) seed = Fold(LoadWord<uint64_t>(p + i) ^ Seed1, LoadWord<uint64_t>(p + i + 8) ^ seed);
+        a = LoadWord<uint64_t>(p + (n > 16 ? n - 16 : 0));
+        b = LoadWord<uint64_t>(p + n - 8);
     } else if (n >= 4) {
-        a = Load<uint32_t>(p);
-        b = Load<uint32_t>(p + n - 4);
+        a = LoadWord<uint32_t>(p);
+        b = LoadWord<uint32_t>(p + n - 4);
     } else if (n > 0) {
         const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
         a = (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
@@ -73,7 +68,8 @@ std::string_view LangTable::KeyOf(const char* record) noexcept {
 }
 
 bool LangTable::KeyIs(const char* record, std::string_view key) noexcept {
-    return HeaderOf(record).keyLength == key.size() && std::memcmp(record + sizeof(Header), key.data(), key.size()) == 0;
+    return HeaderOf(record).keyLength == key.size() &&
+           ShortEquals(record + sizeof(Header), key.data(), static_cast<uint32_t>(key.size()));
 }
 
 std::string_view LangTable::Value(const char* record) noexcept {

@@ -64,6 +64,7 @@ TEST(LangScoringCopy, MatchesThePlainReadingAtEveryPlace) {
         {"a lead byte cut short", "\xE9\x94"},
         {"a four-byte lead swallowing a scored character", "\xF0\xE9\x94\x9B"},
         {"a stray continuation byte", "\x80"},
+        {"continuation bytes with the wrong top bits (still read as U+FFFD)", "\xEF\xFF\xFD"},
     };
     for (const auto& c : pieces) {
         for (size_t at = 0; at <= filler.size(); ++at) {
@@ -79,7 +80,7 @@ TEST(LangScoringCopy, MatchesThePlainReadingAtEveryPlace) {
 
 TEST(LangScoringCopy, RandomTextsOfAllLengthsMatchThePlainReading) {
     const std::vector<std::string> alphabet = {"a", "<", ">", "\\", "\xE9", "\x94", "\x9B", "\xEF\xBF\xBD", "锛", "鐨",
-                                               "中", "的", "€", "\xF0", "\x80", "\xE2\x82", " "};
+                                               "中", "的", "€", "\xF0", "\x80", "\xE2\x82", " ", "\xEF", "\xFF", "\xFD", "o"};
     std::mt19937 random(2024);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
