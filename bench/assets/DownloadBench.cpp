@@ -1,8 +1,9 @@
 // One cold download of a package's current version from a CDN, for bench/assets/download_bench.sh:
 //   assets_download_bench <streaming-assets> <data-folder> <cdn-base-url> <concurrency> [sync]
-// Prints "seconds=<wall time of the download> peak_rss_kib=<peak resident memory> files=<n> bytes=<n>".
-// The wall time covers the downloader only (from BeginDownload to completion), like the curl
-// reference that the script times.
+// Prints "seconds=<wall time of the download> cpu_seconds=<CPU time of the process meanwhile>
+// peak_rss_kib=<peak resident memory> files=<n> bytes=<n>". Both times cover the downloader only
+// (from BeginDownload to completion), like the curl reference that the script times; the CPU time
+// is every thread's, user and system.
 
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchClock.h"
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
@@ -56,14 +58,16 @@ int main(int argc, char** argv) {
     }
     auto downloader = package->CreateResourceDownloader(std::stoi(argv[4]), 3);
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = Bench::ProcessCpuSeconds();
     downloader->BeginDownload();
     Wait(downloader);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpuSeconds = Bench::ProcessCpuSeconds() - cpuStarted;
     if (downloader->Status() != Assets::OperationStatus::Succeeded) {
         std::fprintf(stderr, "%s\n", downloader->Error().c_str());
         return 1;
     }
-    std::printf("seconds=%.3f peak_rss_kib=%ld files=%d bytes=%lld\n", seconds, PeakRssKiB(),
+    std::printf("seconds=%.3f cpu_seconds=%.3f peak_rss_kib=%ld files=%d bytes=%lld\n", seconds, cpuSeconds, PeakRssKiB(),
                 downloader->TotalDownloadCount(), static_cast<long long>(downloader->TotalDownloadBytes()));
     return 0;
 }

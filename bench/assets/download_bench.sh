@@ -4,7 +4,8 @@
 #      committing atomically) against `curl --parallel --parallel-max 8` writing the same files.
 #   2. one 256 MiB file: peak resident memory of the downloading process.
 # Usage: bench/assets/download_bench.sh <build-dir> [work-dir]
-# Prints the times, the ratios (ours / curl; goal 0.6, limit 1.0) and the peak memory (limit 32 MiB).
+# Prints the times, the ratios (ours / curl; goal 0.6, limit 1.0), the CPU time of both (all
+# threads, user and system) and its ratio, and the peak memory (limit 32 MiB).
 set -euo pipefail
 
 build=${1:?usage: download_bench.sh <build-dir> [work-dir]}
@@ -68,7 +69,13 @@ for a in manifest["assets"]:
 PY
 sync
 now() { date +%s.%N; }
-t0=$(now); curl -s --no-progress-meter --parallel --parallel-max 8 -K "$work/curl.cfg"; t1=$(now)
+# curl's CPU time (user and system) from the kernel's accounting of the finished child.
+t0=$(now)
+curl_cpu=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.3f" % (r.ru_utime + r.ru_stime))' curl -s --no-progress-meter --parallel --parallel-max 8 -K "$work/curl.cfg")
+t1=$(now)
 curl_s=$(echo "$t1 - $t0" | bc -l)
 rm -rf "$work/curlout"; sync
 
@@ -76,10 +83,12 @@ run_ours() {  # $1: data folder, $2: sync or empty
     "$bench" "$work/sa" "$work/$1" "$base/cdn" 8 ${2:-}
 }
 ours=$(run_ours data1)
-ours_s=$(echo "$ours" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
+ours_s=$(echo "$ours" | sed -n 's/^seconds=\([0-9.]*\).*/\1/p')
+ours_cpu=$(echo "$ours" | sed -n 's/.*cpu_seconds=\([0-9.]*\).*/\1/p')
 sync
 ours_sync=$(run_ours data2 sync)
-ours_sync_s=$(echo "$ours_sync" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
+ours_sync_s=$(echo "$ours_sync" | sed -n 's/^seconds=\([0-9.]*\).*/\1/p')
+ours_sync_cpu=$(echo "$ours_sync" | sed -n 's/.*cpu_seconds=\([0-9.]*\).*/\1/p')
 
 big=$("$bench" "$work/bigsa" "$work/bigdata" "$base/bigcdn" 8)
 big_rss=$(echo "$big" | sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p')
@@ -88,4 +97,8 @@ printf 'files: 2,000 x 64 KiB + 200 x 1 MiB (328 MiB), 8 at once, nginx on loopb
 printf '  curl --parallel-max 8 (reference): %.3f s\n' "$curl_s"
 printf '  ours (default settings):           %.3f s   ratio %.2f (goal 0.6, limit 1.0)\n' "$ours_s" "$(echo "$ours_s / $curl_s" | bc -l)"
 printf '  ours, syncWrites on (flushed):     %.3f s   ratio %.2f\n' "$ours_sync_s" "$(echo "$ours_sync_s / $curl_s" | bc -l)"
+printf 'CPU time (all threads, user + system):\n'
+printf '  curl (reference):                  %.3f s\n' "$curl_cpu"
+printf '  ours (default settings):           %.3f s   ratio %.2f (goal 1.0)\n' "$ours_cpu" "$(echo "$ours_cpu / $curl_cpu" | bc -l)"
+printf '  ours, syncWrites on (flushed):     %.3f s   ratio %.2f\n' "$ours_sync_cpu" "$(echo "$ours_sync_cpu / $curl_cpu" | bc -l)"
 printf 'one 256 MiB file: peak resident memory %.1f MiB (limit 32 MiB)\n' "$(echo "$big_rss / 1024" | bc -l)"

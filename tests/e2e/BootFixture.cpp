@@ -61,6 +61,7 @@ void ResetProcessState() {
     ShaderPreload::Reset();
     SDKModule::SdkBridge::ResetStatic();
     HotfixLauncher::DllBytesProvider = nullptr;
+    HotfixLauncher::DllFileProvider = nullptr;
     // An entry type registered by an earlier test's module would be found without any loading.
     HotRuntime::TypeRegistry::Unregister("Game.Hotfix.HotfixEntry", "Game.Hotfix");
 }
@@ -115,6 +116,7 @@ void BootTest::SetUp() {
     EngineTest::SetUp();
     Engine::Log::AddSink(shaderStage);
     Engine::Log::AddSink(configStage);
+    Engine::Log::AddSink(hotfixStage);
     ResetProcessState();
     GameRes::KeyFiles::Generate(Keys().string());
     Engine::Application::SetStreamingAssetsPath(Streaming().string());

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -68,6 +70,10 @@ TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
     EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
     EXPECT_EQ(UnexpectedOnHappyPath(), std::vector<std::string>{});
+    // The module ran from its checked cache file, mapped in place (not from a copy in memory).
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    EXPECT_NE(mapped.find(fs::canonical(Data()).string() + "/Packages/GameRes/files/"), std::string::npos);
 
     // The byte source serves the downloaded, verified module...
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
