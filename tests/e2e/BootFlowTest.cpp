@@ -20,14 +20,6 @@ namespace {
 
 using namespace Game::AOT;
 
-// The "launch file loaded" lines among those of the launch policy, each with the stage text then.
-Strings LaunchFileReads(const Strings& policyLines) {
-    Strings reads;
-    for (const auto& line : policyLines)
-        if (line.starts_with("[ResourceServerConfig] 包内配置已加载。")) reads.push_back(line);
-    return reads;
-}
-
 TEST_F(BootTest, UpToDateBootReachesTheLoginSceneAndRetires) {
     UpToDate(E2E_ENTRY_V1_PATH);
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);

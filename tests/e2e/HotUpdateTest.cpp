@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hotfix/HotfixLauncher.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/e2e/BootFixture.h"
@@ -131,7 +132,9 @@ TEST_F(HotUpdateTest, ADamagedCachedModuleIsDownloadedAgainAndTheNewCodeRuns) {
     const fs::path cached = Data() / "Packages/GameRes/files" / key;
     std::string bytes = ReadText(cached);
     bytes[bytes.size() / 2] ^= 0x01;
-    WriteText(cached, bytes);
+    // The damaged copy replaces the file (as a damage between two runs would look to the next
+    // one): the first boot's module is still mapped from the file in this process.
+    Engine::Files::WriteAtomic(cached.string(), bytes, Engine::FileDurability::Unflushed);
 
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
     EXPECT_EQ(Count("[ResourcePackage] Assets/GameRes/hotfix/Game.Hotfix.so: the cached file "), 1u);
