@@ -161,7 +161,9 @@ Engine::Routine GameEntry::InitResourceSystemRoutine() {
 
         std::optional<std::string> reason;
         if (!TryGetResourceFailure(reason)) {
-            HotfixLauncher::DllBytesProvider = HotfixAssetProvider(KestrelLauncher::Package());
+            const HotfixAssetProvider source(KestrelLauncher::Package());
+            HotfixLauncher::DllBytesProvider = source;
+            HotfixLauncher::DllFileProvider = source.FileSource();
             Engine::Log::Info("[GameEntry] 热更程序集字节来源已切到资源包（取不到将回落包内 baseline）。");
             co_return;
         }

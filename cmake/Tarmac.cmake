@@ -85,6 +85,8 @@ find_package(spdlog REQUIRED)
 find_package(simdjson REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
+# Binary patches between package versions (libzstd-dev); its configuration file names the target.
+find_package(zstd REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(GTest REQUIRED)
 find_package(CLI11 REQUIRED)

@@ -45,6 +45,7 @@ void ReplaceFromMap(const Map& map) {
     state.values.Clear();
     state.values.Grow(map.size());
     for (const auto& [key, value] : map) detail::StoreNormalized(state.values, key, value);
+    state.values.Index();
     state.loaded = true;
 }
 

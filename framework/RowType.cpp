@@ -10,44 +10,16 @@
 #include "framework/Lang.h"
 #include "framework/detail/ConvertValue.h"
 #include "framework/detail/RowTable.h"
+#include "framework/detail/ShortEquals.h"
 #include "platform/text/CaseFold.h"
 #include "platform/text/JsonConvert.h"
 
 namespace Core {
 namespace {
 
-template <typename Word>
-Word Load(const char* at) noexcept {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// Whether a property name (`length` bytes at `key`) is `name`. Property names differ in length
-// from one to the next, so a byte loop's exit would be mispredicted at almost every property;
-// overlapping word loads compare any length up to 32 bytes without a length-dependent branch.
+// Whether a property name (`length` bytes at `key`) is `name`.
 bool SameName(std::string_view name, const char* key, uint32_t length) noexcept {
-    if (name.size() != length) return false;
-    const char* a = name.data();
-    if (length >= 8) {
-        if (length <= 16) {
-            return ((Load<uint64_t>(a) ^ Load<uint64_t>(key)) |
-                    (Load<uint64_t>(a + length - 8) ^ Load<uint64_t>(key + length - 8))) == 0;
-        }
-        if (length <= 32) {
-            return ((Load<uint64_t>(a) ^ Load<uint64_t>(key)) | (Load<uint64_t>(a + 8) ^ Load<uint64_t>(key + 8)) |
-                    (Load<uint64_t>(a + length - 16) ^ Load<uint64_t>(key + length - 16)) |
-                    (Load<uint64_t>(a + length - 8) ^ Load<uint64_t>(key + length - 8))) == 0;
-        }
-        return std::memcmp(a, key, length) == 0;
-    }
-    if (length >= 4) {
-        return ((Load<uint32_t>(a) ^ Load<uint32_t>(key)) |
-                (Load<uint32_t>(a + length - 4) ^ Load<uint32_t>(key + length - 4))) == 0;
-    }
-    if (length == 0) return true;
-    // One to three bytes: the first, middle and last cover them all.
-    return a[0] == key[0] && a[length / 2] == key[length / 2] && a[length - 1] == key[length - 1];
+    return name.size() == length && detail::ShortEquals(name.data(), key, length);
 }
 
 }  // namespace

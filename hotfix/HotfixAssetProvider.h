@@ -6,7 +6,9 @@
 // resource start-up has settled successfully and installs it into the packaged file reader's slot,
 // which asks it first and falls back to the packaged files folder when it answers nothing:
 //
-//   HotfixLauncher::DllBytesProvider = HotfixAssetProvider(KestrelLauncher::Package());
+//   HotfixAssetProvider source(KestrelLauncher::Package());
+//   HotfixLauncher::DllBytesProvider = source;
+//   HotfixLauncher::DllFileProvider = source.FileSource();   // modules as checked files, in place
 //
 // "Hotfix/<file>" is looked up at four package addresses in turn: "Assets/GameRes/hotfix/<file>",
 // the same without a ".bytes" suffix (any letter case), and both again with the file name (not the
@@ -26,15 +28,24 @@
 // - A candidate whose load throws counts as a miss, but the reason is logged as a warning: a
 //   fault in the package is never silently turned into "not found".
 //
-// Read never throws for a missing file or an unusable package. Main thread only; the asset loads
-// are synchronous.
+// OpenFile is the same lookup for a module that is to be loaded in place: the package's checked
+// file (size and SHA-256 read through the descriptor it hands out) instead of a copy of its bytes.
+// It logs what Read logs for a hit; when it finds no file it says nothing, because the reader then
+// asks Read, which logs the miss.
+//
+// Read and OpenFile never throw for a missing file or an unusable package. Main thread only; the
+// asset loads are synchronous.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/hotrt/ModuleFile.h"
+#include "update/PackagedFileReader.h"
 
 namespace Assets {
 class ResourcePackage;
@@ -65,10 +76,23 @@ public:
     // Read, so that the source itself fills the packaged file reader's slot (which holds a copy).
     std::optional<Bytes> operator()(const std::string& relativePath) const { return Read(relativePath); }
 
+    // The module file of `relativePath` ("Hotfix/<file>") from the package, checked and open, for
+    // loading in place; nothing (and no log) when Read should answer instead: no candidate holds
+    // a checked file, or the file may be written by others than its owner.
+    std::optional<HotRuntime::ModuleFile> OpenFile(const std::string& relativePath) const;
+    // OpenFile as the packaged file reader's file slot (holding a copy of this source).
+    PackagedFileReader::FileProvider FileSource() const {
+        return [source = *this](const std::string& relativePath) { return source.OpenFile(relativePath); };
+    }
+
     // The package it serves from (may be null).
     const std::shared_ptr<Assets::ResourcePackage>& Package() const { return package; }
 
 private:
+    // The file name under "Hotfix/" when this source serves `relativePath` from a usable package.
+    std::optional<std::string> ServedFileName(const std::string& relativePath) const;
+    // The four package addresses of a file name, in the order they are tried.
+    static std::array<std::string, 4> Candidates(const std::string& fileName);
     static std::shared_ptr<const Assets::RawBytesAsset> LoadBytesAssetByCandidates(Assets::ResourcePackage& package,
                                                                                   const std::string& fileName);
     static std::string StripBytesSuffix(const std::string& fileName);

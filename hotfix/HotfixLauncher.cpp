@@ -106,19 +106,22 @@ Engine::Routine HotfixLauncher::LoadHotfixList(std::function<void(std::optional<
 }
 
 Engine::Routine HotfixLauncher::LoadHotfixDllFile(std::string fileName) {
-    std::optional<Bytes> bytes;
+    PackagedFileReader::Module module;
     // A listed name that is absolute or climbs out of "Hotfix/" is never read from anywhere.
     if (!detail::IsRefusedModuleName(fileName)) {
-        co_await PackagedFileReader::ReadPackagedFileBytes(PathIn(HotfixDir, fileName),
-                                                           [&bytes](std::optional<Bytes> read) { bytes = std::move(read); });
+        co_await PackagedFileReader::ReadPackagedModule(
+            PathIn(HotfixDir, fileName), [&module](PackagedFileReader::Module read) { module = std::move(read); });
     }
-    if (!bytes || bytes->empty()) {
+    const std::uint64_t size = module.file ? module.file->Size() : module.bytes ? module.bytes->size() : 0;
+    if (size == 0) {
         Engine::Log::Error("[HotfixLauncher] 热更 DLL 读取失败: " + fileName);
         co_return;
     }
     try {
-        HotRuntime::ModuleLoader::LoadFromBytes(*bytes);
-        Engine::Log::Info("[HotfixLauncher] 热更程序集已加载: " + fileName + " (" + std::to_string(bytes->size()) + " bytes)");
+        // The checked file itself when there is one (no copy, nothing to swap it meanwhile).
+        if (module.file) HotRuntime::ModuleLoader::LoadFromFile(std::move(*module.file));
+        else HotRuntime::ModuleLoader::LoadFromBytes(*module.bytes);
+        Engine::Log::Info("[HotfixLauncher] 热更程序集已加载: " + fileName + " (" + std::to_string(size) + " bytes)");
     } catch (const std::exception& e) {
         Engine::Log::Error("[HotfixLauncher] 热更程序集加载失败: " + fileName + " -> " + Engine::ErrorText(e));
     }

@@ -21,6 +21,8 @@
 //   absolute or have a ".." segment are refused, and a provider's empty answer counts as none.
 // - Loaded modules stay loaded for the life of the process; a second LoadAll loads every file
 //   again (the runtime reuses a module whose bytes it has already loaded).
+// - A module that is a checked file on the device (a packaged file, or the package's file through
+//   DllFileProvider) is loaded in place from that open file; other modules from their bytes.
 // - Main thread only: the provider is called inside the routine's first step.
 //
 // Failures are logged with the "[HotfixLauncher]" tag and never leave LoadAll; only an entry
@@ -57,6 +59,9 @@ public:
     // The packaged file reader's provider slot, PackagedFileReader::DllBytesProvider, under the
     // name game code knows: asked first by every read; empty at first use; never reset.
     static constexpr BytesProvider& DllBytesProvider = PackagedFileReader::DllBytesProvider;
+    // Its slot for modules as checked files (PackagedFileReader::DllFileProvider), asked before
+    // DllBytesProvider for the modules, which are then loaded in place.
+    static constexpr PackagedFileReader::FileProvider& DllFileProvider = PackagedFileReader::DllFileProvider;
 
     HotfixLauncher() = delete;
 

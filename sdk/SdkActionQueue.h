@@ -6,40 +6,45 @@
 //   std::function<void()> action;
 //   while (queue.TryPop(action)) action();  // the one consumer thread only
 //
-// Lock-free: a push is one allocation and one atomic exchange, so SDK threads never wait on the
-// main thread or on each other. A push that is still in progress (exchanged, not yet linked)
-// hides itself and later pushes until it links; TryPop then reports empty and the next pump
-// finds them, still in order.
+// Lock-free, and no producer can hide another's action: a push links its node completely and
+// then publishes it with one compare-and-swap onto a stack of incoming actions, so an action is
+// either fully in the queue or not in it yet. A producer preempted anywhere in Push delays only
+// its own action; TryPop never reports empty while a published action waits. The consumer takes
+// the whole stack with one exchange and reverses it into the order of the swaps, which is the
+// order in which the actions were enqueued.
+//
+// Nodes come from blocks that each producer thread fills in turn, so a push allocates once per
+// block and the consumer reads one producer's actions from consecutive memory; the last node of
+// a block to be consumed (or the producer thread's exit, for a block it did not fill) frees it.
+//
+// Misuse: TryPop and Clear from two threads at once (there is one consumer, by design).
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 namespace SDKModule {
 
 class SdkActionQueue final {
 public:
-    SdkActionQueue();
+    SdkActionQueue() = default;
     ~SdkActionQueue();
     SdkActionQueue(const SdkActionQueue&) = delete;
     SdkActionQueue& operator=(const SdkActionQueue&) = delete;
 
-    // Appends an action. Thread-safe.
+    // Appends an action. Thread-safe; lock-free (a failed swap retries only because another
+    // push succeeded meanwhile).
     void Push(std::function<void()> action);
-    // Takes the oldest action into `out`; false when none is visible. Consumer thread only.
+    // Takes the oldest action into `out`; false when the queue is empty. Consumer thread only.
     bool TryPop(std::function<void()>& out);
-    // Drops every visible action without running it. Consumer thread only.
+    // Drops every queued action without running it. Consumer thread only.
     size_t Clear();
 
-private:
-    struct Node {
-        std::atomic<Node*> next{nullptr};
-        std::function<void()> action;
-    };
-    void PushNode(Node* node) noexcept;
+    struct Node;  // defined with the node blocks in the source file
 
-    std::atomic<Node*> head_;  // the newest node; producers exchange it
-    Node* tail_;               // the oldest node; only the consumer touches it
-    Node stub_;                // keeps the list non-empty so producers never touch tail_
+private:
+    std::atomic<Node*> incoming_{nullptr};  // published actions, newest first; producers swap it
+    Node* ready_ = nullptr;                 // taken actions, oldest first; only the consumer touches it
 };
 
 }  // namespace SDKModule

@@ -34,10 +34,19 @@ void ResourceSystemBootstrapper::EnsureStarted() {
     if (BootstrapperState().host) return;
     auto object = Engine::GameObject::Create(HostObjectName);
     object->DontDestroyOnLoad();
-    BootstrapperState().host = Engine::Handle<ResourceSystemBootstrapper>(object->AddComponent<ResourceSystemBootstrapper>());
+    auto* host = &object->AddComponent<ResourceSystemBootstrapper>();
+    BootstrapperState().host = Engine::Handle<ResourceSystemBootstrapper>(host);
+    host->StartStartup();
 }
 
-void ResourceSystemBootstrapper::Start() { StartRoutine(StartupRoutine()); }
+void ResourceSystemBootstrapper::Start() { StartStartup(); }
+
+void ResourceSystemBootstrapper::StartStartup() {
+    if (started_) return;
+    started_ = true;
+    // On this host, so the start-up ends with it (Restart destroys the host).
+    StartRoutine(StartupRoutine());
+}
 
 Engine::Routine ResourceSystemBootstrapper::StartupRoutine() {
     const uint64_t generation = BootstrapperState().generation;

@@ -32,7 +32,9 @@ class ResourceSystemBootstrapper final : public Engine::Component {
 public:
     static constexpr const char* HostObjectName = "[ResourceSystem]";
 
-    // Creates the host (and with it the start-up) when there is none.
+    // Creates the host when there is none and starts its start-up at once, in the calling step
+    // (not at the host's first run a frame later: the boot waits for it, so that frame would be
+    // one more frame of boot).
     static void EnsureStarted();
     // EnsureStarted, then waits until the start-up has settled (ends at once when it has).
     [[nodiscard]] static Engine::Routine WaitUntilSettled();
@@ -55,8 +57,12 @@ protected:
     void Start() override;
 
 private:
+    // Starts the start-up routine on this host, once.
+    void StartStartup();
     [[nodiscard]] static Engine::Routine StartupRoutine();
     static void NotifySettled();
+
+    bool started_ = false;
 };
 
 }  // namespace Game::AOT

@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "apps/gameres/VersionPatches.h"
 #include "apps/gameres/detail/Announce.h"
 #include "apps/gameres/detail/CdnFolder.h"
 #include "apps/gameres/detail/Expiry.h"
@@ -110,6 +111,11 @@ void MakeVersionFolder(const BuildOptions& options, const detail::SigningKey& ke
                 options.workProgress("packaging files", static_cast<int64_t>(entries.size()),
                                      static_cast<int64_t>(byAddress.size()));
         }
+        result.patches = VersionPatches::Make(
+            {options.cdnDir, stage.string(),
+             VersionPatches::PreviousVersions(options.cdnDir, options.packageName, options.patchFrom), options.packageName,
+             options.workProgress},
+            entries);
         Assets::PackageManifest manifest(options.packageName, options.version, std::move(entries), sequence);
         const std::string json = manifest.ToJson();
         detail::WriteFileAtomic((stage / Assets::PackageManifest::ManifestFileName(options.packageName)).string(), json);

@@ -12,7 +12,8 @@
 // record (the folder's next sequence) is signed and the whole version is checked as a client with
 // the app's trust would check it, and only then are the record and the plain version file
 // rewritten, last and atomically, so a client never sees a version whose folder is incomplete or
-// does not verify. Unchanged files are hard-linked from an earlier version when possible.
+// does not verify. Unchanged files are hard-linked from an earlier version when possible; changed
+// files get patches from the contents they had in the `patchFrom` most recent versions.
 //
 // Refused, with nothing made current: an existing version, an assets folder without files (unless
 // allowEmpty), a key the folder's current version is not signed by (keys change only with
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/gameres/VersionPatches.h"
 #include "apps/gameres/WorkProgress.h"
 #include "platform/assets/PackageManifest.h"
 
@@ -36,6 +38,9 @@ struct BuildOptions {
     std::string privateKeyPath;
     std::string packageName = "GameRes";
     std::string addressPrefix = "Assets/GameRes/";
+    // Patches (VersionPatches) from the contents of this many previous versions, newest first;
+    // 0 makes none.
+    int patchFrom = 2;
     WorkProgress workProgress;  // "packaging files", after each file
     // Validity of the record ("14d", "36h"); empty keeps the current record's period. noExpiry
     // signs a record that never expires.
@@ -55,6 +60,7 @@ struct BuildResult {
     uint64_t sequence = 0;
     int64_t linkedFiles = 0;  // taken from an earlier version
     int64_t copiedFiles = 0;
+    VersionPatchesResult patches;
 };
 
 class PackageBuilder final {

@@ -59,12 +59,16 @@ bool IsContentName(const std::string& name) {
            (name.size() == 64 || name[64] == '.');
 }
 
-// Files of a kept folder that its manifest does not list, and temporary files of killed writes.
+// Files of a kept folder that its manifest does not list (as an asset's file or patch), and
+// temporary files of killed writes.
 int64_t CleanKeptFolder(const detail::CdnFolder& folder, const std::string& version) {
     const auto read = folder.ReadVersion(version);
     if (!read.manifest) return 0;
     std::set<std::string> listed;
-    for (const auto& entry : read.manifest->Entries()) listed.insert(entry.fileName);
+    for (const auto& entry : read.manifest->Entries()) {
+        listed.insert(entry.fileName);
+        for (const auto& patch : entry.patches) listed.insert(patch.fileName);
+    }
     int64_t removed = 0;
     for (const auto& entry : fs::directory_iterator(folder.PathOf(version))) {
         const std::string name = entry.path().filename().string();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "apps/gameres/PatchCoverage.h"
 #include "apps/gameres/detail/CdnFolder.h"
 #include "platform/assets/VersionFile.h"
 
@@ -52,6 +53,20 @@ std::string VersionLines(const detail::CdnFolder& folder, const std::string& cur
     return out;
 }
 
+// What the current version's patches save devices on each other version.
+std::string PatchLines(const detail::CdnFolder& folder, const std::string& current) {
+    const auto version = folder.ReadVersion(current);
+    if (!version.manifest) return {};
+    const auto coverage = PatchCoverage::Of(folder.Root(), folder.PackageName(), *version.manifest);
+    if (coverage.empty()) return {};
+    std::string out = "patches of " + current + ":\n";
+    for (const auto& from : coverage)
+        out += "  devices on " + from.version + ": " + std::to_string(from.neededFiles) + " files to download, " +
+               std::to_string(from.patchedFiles) + " as patches: " + std::to_string(from.fetchedBytes) +
+               " bytes instead of " + std::to_string(from.wholeBytes) + "\n";
+    return out;
+}
+
 }  // namespace
 
 std::string PackageStatus::Describe(const std::string& cdnDir, const std::string& packageName) {
@@ -75,6 +90,7 @@ std::string PackageStatus::Describe(const std::string& cdnDir, const std::string
         out += std::string("version file: unreadable: ") + e.what() + "\n";
     }
     out += VersionLines(folder, current);
+    if (!current.empty()) out += PatchLines(folder, current);
     return out;
 }
 

@@ -2,7 +2,8 @@
 // PackageVerifier: checks a CDN folder (or a built-in package folder) the way a client with the
 // given trust would: the current version record (trusted signer after the folder's rotations, not
 // expired, naming exactly the manifest of its version), or for a folder from before records and for
-// an explicit version the manifest's detached signature; then every file's size and SHA-256.
+// an explicit version the manifest's detached signature; then every file's size and SHA-256, and
+// the patches the version lists (PatchVerifier).
 //
 //   auto report = GameRes::PackageVerifier::Verify({.cdnDir = "cdn", .publicKeyPath = "gameres.pub"});
 //   if (!report.problems.empty()) ...   // one line per problem, naming the file
@@ -34,6 +35,8 @@ struct VerifyReport {
     std::string signer;     // key id of the record's signer
     int64_t files = 0;
     uint64_t bytes = 0;
+    int64_t patches = 0;         // patch files checked (size and SHA-256)
+    int64_t patchesApplied = 0;  // of those, applied to another version's content and giving the asset
     std::vector<std::string> problems;
     std::vector<std::string> notes;  // worth knowing, but clients still accept the version
     bool Ok() const { return problems.empty(); }

@@ -30,7 +30,7 @@ struct LocalRelease {
     std::string signatureName;
     std::string manifestBytes;
     std::string signatureBytes;
-    std::vector<Assets::ManifestEntry> files;  // one entry per file name
+    std::vector<Assets::ManifestEntry> files;  // one entry per file name, patch files included
     std::vector<std::string> otherVersions;    // local version folders, newest first
     std::vector<detail::RootRecord> roots;     // in upload order, the version file last
 
@@ -54,8 +54,13 @@ LocalRelease ReadRelease(const PublishOptions& options) {
     release.signatureBytes = detail::ReadFile((release.dir / release.signatureName).string());
     const auto manifest = Assets::PackageManifest::Parse(release.manifestBytes, (release.dir / release.manifestName).string());
     std::unordered_set<std::string> names;
-    for (const auto& entry : manifest.Entries())
+    for (const auto& entry : manifest.Entries()) {
         if (names.insert(entry.fileName).second) release.files.push_back(entry);
+        // Patch files go up like content files, before the manifest that names them.
+        for (const auto& patch : entry.patches)
+            if (names.insert(patch.fileName).second)
+                release.files.push_back({entry.address + " (patch)", patch.fileName, patch.size, patch.sha256});
+    }
     for (auto& other : detail::LocalVersions(options.cdnDir, release.manifestName))
         if (other != release.version) release.otherVersions.push_back(std::move(other));
     release.roots = detail::ReadRootRecords(options.cdnDir, Assets::VersionFile::FileName(options.packageName));

@@ -55,6 +55,16 @@ Subcommand Keygen(CLI::App& app) {
             }};
 }
 
+// What `build` made of patches, for its summary line ("" when it looked at no earlier version).
+std::string PatchSummary(const GameRes::VersionPatchesResult& patches) {
+    if (patches.fromVersions.empty()) return {};
+    std::string from;
+    for (const auto& version : patches.fromVersions) from += (from.empty() ? "" : ", ") + version;
+    return "; patches from " + from + ": " + std::to_string(patches.made) + " made (" +
+           std::to_string(patches.patchBytes) + " bytes), " + std::to_string(patches.dropped) +
+           " dropped as too large to be worth it";
+}
+
 // What `gameres build --help` says after the options: the folder the boot can use.
 constexpr const char* kAssetsFolderHelp = R"(The assets folder: every regular file under it becomes one asset. Its address is the address
 prefix followed by its path under the folder ("/" separators, case-sensitive), so with the
@@ -118,6 +128,10 @@ Subcommand Build(CLI::App& app) {
     cmd->add_option("--address-prefix", options->addressPrefix,
                     "Added before each file's path under assets-dir to make its address")
         ->capture_default_str();
+    cmd->add_option("--patch-from", options->patchFrom,
+                    "Patch changed files from the contents of this many previous versions (0: no patches)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 16));
     cmd->footer(kAssetsFolderHelp);
     cmd->add_flag("--allow-empty", options->allowEmpty, "Publish a version without assets");
     AddRecordOptions(cmd, options->expires, options->noExpiry, options->trustPath);
@@ -128,10 +142,14 @@ Subcommand Build(CLI::App& app) {
                 GameRes::detail::Progress progress("gameres build");
                 options->workProgress = progress.Callback();
                 auto result = GameRes::PackageBuilder::Build(*options);
+                progress.Finish();
+                // The older contents no patch could be made from.
+                for (const auto& note : result.patches.notes) std::cerr << "gameres: note: " << note << "\n";
                 std::cout << "built " << options->packageName << " version " << options->version << ": "
                           << result.manifest.Entries().size() << " assets, " << result.manifest.TotalBytes()
                           << " bytes (" << result.copiedFiles << " new files, " << result.linkedFiles
-                          << " shared with earlier versions), sequence " << result.sequence << "\n";
+                          << " shared with earlier versions), sequence " << result.sequence
+                          << PatchSummary(result.patches) << "\n";
                 return 0;
             }};
 }
@@ -153,7 +171,8 @@ Subcommand Verify(CLI::App& app) {
                 for (const auto& note : report.notes) std::cerr << "gameres: note: " << note << "\n";
                 if (!report.Ok()) return 1;
                 std::cout << "ok: " << options->packageName << " version " << report.version << ", " << report.files
-                          << " assets, " << report.bytes << " bytes";
+                          << " assets, " << report.bytes << " bytes, " << report.patches << " patches ("
+                          << report.patchesApplied << " applied to their old content)";
                 if (report.sequence) std::cout << ", sequence " << report.sequence << ", signed by " << report.signer;
                 std::cout << "\n";
                 return 0;

@@ -1,8 +1,9 @@
 // One cold download of a package's current version from a CDN, for bench/assets/download_bench.sh:
 //   assets_download_bench <streaming-assets> <data-folder> <cdn-base-url> <concurrency> [sync]
-// Prints "seconds=<wall time> cpu_seconds=<user + system time of every thread> peak_rss_kib=<peak
-// resident memory> files=<n> bytes=<n>". Wall and CPU time cover the downloader only (from
-// BeginDownload to completion); the script times the whole curl process, start-up included.
+// Prints "seconds=<wall time of the download> cpu_seconds=<CPU time of the process meanwhile>
+// peak_rss_kib=<peak resident memory> files=<n> bytes=<n>". Both times cover the downloader only
+// (from BeginDownload to completion), the CPU time every thread's, user and system; the script
+// times the whole curl process, start-up included.
 
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchClock.h"
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
@@ -20,14 +22,6 @@ namespace {
 
 // Downloads may take long here: the bound only keeps a broken server from hanging the program.
 bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) { return AssetsTest::WaitFor(op, 3600); }
-
-// User plus system time of the whole process (every thread) so far.
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 long PeakRssKiB() {
     rusage usage{};
@@ -63,17 +57,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto downloader = package->CreateResourceDownloader(std::stoi(argv[4]), 3);
-    const double cpuBefore = CpuSeconds();
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = Bench::ProcessCpuSeconds();
     downloader->BeginDownload();
     Wait(downloader);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpuSeconds = Bench::ProcessCpuSeconds() - cpuStarted;
     if (downloader->Status() != Assets::OperationStatus::Succeeded) {
         std::fprintf(stderr, "%s\n", downloader->Error().c_str());
         return 1;
     }
-    std::printf("seconds=%.3f cpu_seconds=%.3f peak_rss_kib=%ld files=%d bytes=%lld\n", seconds, cpu, PeakRssKiB(),
+    std::printf("seconds=%.3f cpu_seconds=%.3f peak_rss_kib=%ld files=%d bytes=%lld\n", seconds, cpuSeconds, PeakRssKiB(),
                 downloader->TotalDownloadCount(), static_cast<long long>(downloader->TotalDownloadBytes()));
     return 0;
 }

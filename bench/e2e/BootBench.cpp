@@ -3,7 +3,6 @@
 // Run: build/<dir>/bench/e2e/bench_e2e_boot
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "apps/gameboot/FirstScene.h"
+#include "bench/BenchClock.h"
 #include "apps/gameres/BuiltinInstaller.h"
 #include "apps/gameres/CdnServer.h"
 #include "apps/gameres/KeyFiles.h"
@@ -50,11 +50,7 @@ void Write(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+double ThreadCpuMs() { return Bench::ThreadCpuSeconds() * 1e3; }
 
 std::string FileUrl(const fs::path& path) { return "file://" + path.string(); }
 
@@ -109,6 +105,7 @@ struct Fixture {
         ShaderPreload::Reset();
         SDKModule::SdkBridge::ResetStatic();
         HotfixLauncher::DllBytesProvider = nullptr;
+        HotfixLauncher::DllFileProvider = nullptr;
         HotRuntime::TypeRegistry::Unregister("Game.Hotfix.HotfixEntry", "Game.Hotfix");
         Engine::Application::Reset();
         Engine::Application::SetStreamingAssetsPath(Streaming().string());

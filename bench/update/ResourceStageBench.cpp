@@ -1,10 +1,13 @@
-// The resource stage against an up-to-date package of 5,000 assets on loopback, beside the bare
-// package operations it awaits, measured in the same run.
+// The resource stage against an up-to-date package of 5,000, 50,000 and 200,000 assets on
+// loopback, beside the bare package operations it awaits, measured in the same run; the costs
+// per asset show whether any step grows faster than the package.
 // Run: build/default/bench/update/bench_update_resource_stage
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "apps/gameres/CdnServer.h"
 #include "apps/gameres/KeyFiles.h"
 #include "apps/gameres/PackageBuilder.h"
+#include "bench/BenchClock.h"
 #include "platform/assets/AssetPackageManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
@@ -34,29 +38,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Game::AOT;
 
-constexpr int kAssets = 5000;
-
 void Write(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
 
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+double ThreadCpuMs() { return Bench::ThreadCpuSeconds() * 1e3; }
 
-// One package version of kAssets files, built, installed as the built-in copy (so nothing is
+// One package version of `count` files, built, installed as the built-in copy (so nothing is
 // left to download) and served from a CDN folder.
 struct Fixture {
-    fs::path root = fs::temp_directory_path() / ("tarmac-bench-update-" + std::to_string(::getpid()));
+    fs::path root;
     std::unique_ptr<GameRes::CdnServer> server;
 
-    Fixture() {
+    explicit Fixture(int count)
+        : root(fs::temp_directory_path() /
+               ("tarmac-bench-update-" + std::to_string(::getpid()) + "-" + std::to_string(count))) {
         fs::remove_all(root);
         const fs::path assets = root / "assets", cdn = root / "cdn", keys = root / "keys";
-        for (int i = 0; i < kAssets; ++i) Write(assets / ("bulk/a" + std::to_string(i) + ".txt"), "asset " + std::to_string(i));
+        // A thousand files to a folder, as a real package spreads them.
+        for (int i = 0; i < count; ++i)
+            Write(assets / ("bulk/d" + std::to_string(i / 1000) + "/a" + std::to_string(i) + ".txt"), "asset " + std::to_string(i));
         GameRes::KeyFiles::Generate(keys.string());
         GameRes::BuildOptions build;
         build.assetsDir = assets.string();
@@ -97,15 +99,25 @@ struct Fixture {
     }
 };
 
+// One fixture per package size, kept for the whole run (building the large ones takes a while).
+Fixture& FixtureFor(int count) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& fixture = fixtures[count];
+    if (!fixture) fixture = std::make_unique<Fixture>(count);
+    return *fixture;
+}
+
 struct Cost {
     int64_t frames = 0;
     double cpuMs = 0;
+    double wallMs = 0;
 };
 
 // Steps frames until `done`, summing the main thread's CPU time inside the steps only. A short
 // sleep between frames stands for the rest of a real frame.
 Cost Drive(const std::function<bool()>& done) {
     Cost cost;
+    const auto start = std::chrono::steady_clock::now();
     while (!done()) {
         const double before = ThreadCpuMs();
         Engine::FrameLoop::Step();
@@ -114,6 +126,7 @@ Cost Drive(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         if (cost.frames > 200000) break;
     }
+    cost.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return cost;
 }
 
@@ -141,7 +154,8 @@ Engine::Routine BareOperations(bool& finished) {
 
 void BM_ResourceStageUpToDate(benchmark::State& state) {
     Engine::Log::SetSinks({});
-    static Fixture fixture;
+    const int assets = static_cast<int>(state.range(0));
+    Fixture& fixture = FixtureFor(assets);
     Cost stage, bare;
     int64_t iteration = 0;
     for (auto _ : state) {
@@ -175,8 +189,10 @@ void BM_ResourceStageUpToDate(benchmark::State& state) {
         }
         stage.frames += s.frames;
         stage.cpuMs += s.cpuMs;
+        stage.wallMs += s.wallMs;
         bare.frames += b.frames;
         bare.cpuMs += b.cpuMs;
+        bare.wallMs += b.wallMs;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["stage_frames"] = stage.frames / n;
@@ -185,9 +201,15 @@ void BM_ResourceStageUpToDate(benchmark::State& state) {
     state.counters["stage_cpu_ms"] = stage.cpuMs / n;
     state.counters["bare_cpu_ms"] = bare.cpuMs / n;
     state.counters["cpu_ratio"] = stage.cpuMs / std::max(1e-9, bare.cpuMs);
+    // Per asset, in microseconds: main-thread CPU time and wall time of the stage and the bare
+    // operations. Flat across the sizes means nothing grows faster than the package.
+    state.counters["stage_cpu_us_per_asset"] = stage.cpuMs * 1e3 / (n * assets);
+    state.counters["stage_wall_us_per_asset"] = stage.wallMs * 1e3 / (n * assets);
+    state.counters["bare_wall_us_per_asset"] = bare.wallMs * 1e3 / (n * assets);
+    state.counters["wall_ratio"] = stage.wallMs / std::max(1e-9, bare.wallMs);
     fixture.Reset();
 }
-BENCHMARK(BM_ResourceStageUpToDate)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceStageUpToDate)->ArgName("assets")->Arg(5000)->Arg(50000)->Arg(200000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

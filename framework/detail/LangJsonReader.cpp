@@ -77,20 +77,9 @@ void LoadStringListInto(LangTable& target, simdjson::dom::array strings) {
 void LoadEntryListInto(LangTable& target, simdjson::dom::array entries) {
     target.Grow(entries.size());
     std::string keyScratch, valueScratch;
-    // One entry ahead: its probe slot is fetched while the current entry is stored, which hides
-    // the cache miss of a large table.
-    auto it = entries.begin();
-    const auto end = entries.end();
-    std::optional<simdjson::dom::element> nextValue;
-    std::optional<simdjson::dom::element> nextKey = it != end ? EntryKey(*it, nextValue) : std::nullopt;
-    while (it != end) {
-        const auto key = nextKey;
-        const auto value = nextValue;
-        ++it;
-        nextValue.reset();
-        nextKey = it != end ? EntryKey(*it, nextValue) : std::nullopt;
-        std::string_view nextText;
-        if (nextKey && !nextKey->get_string().get(nextText)) target.Prefetch(nextText);
+    for (auto element : entries) {
+        std::optional<simdjson::dom::element> value;
+        const auto key = EntryKey(element, value);
         if (!key) continue;
         const std::string_view keyText = TokenView(*key, keyScratch);
         if (keyText.empty()) continue;
@@ -101,13 +90,8 @@ void LoadEntryListInto(LangTable& target, simdjson::dom::array entries) {
 void LoadObjectInto(LangTable& target, simdjson::dom::object values) {
     target.Grow(values.size());
     std::string scratch;
-    for (auto field : values) {
-        if (field.value.is_null()) {
-            StoreNormalized(target, field.key, {});
-        } else {
-            StoreNormalized(target, field.key, TokenView(field.value, scratch));
-        }
-    }
+    for (auto field : values)
+        StoreNormalized(target, field.key, field.value.is_null() ? std::string_view() : TokenView(field.value, scratch));
 }
 
 }  // namespace Core::detail

@@ -1,5 +1,6 @@
-// The core every language reader stores through: the escapes of loose JSON strings, the mojibake
-// score, and StoreNormalized with its fast path for values that need no normalising.
+// The core every language reader stores through: the escapes of loose JSON strings and
+// StoreNormalized with its fast path for values that need no normalising (the scoring copy,
+// LangScoringCopy.cpp).
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -79,66 +80,22 @@ std::string UnescapeLooseJsonString(std::string_view value) {
     return out;
 }
 
-namespace {
-
-// The characters that garbling leaves behind (see MojibakeScore), as a bitmap over U+0000-U+FFFF.
-constexpr char32_t ScoredCharacters[] = {0x951B, 0x9428, 0x9286, 0x6D93, 0x9352, 0x93C0, 0x7441, 0x5B2A, 0x7144,
-                                         0x6B12, 0x20AC, 0x701B, 0x612C, 0x70B2, 0xE750, 0xE18A, 0xFFFD};
-
-constexpr std::array<uint64_t, 1024> ScoreBitmap = [] {
-    std::array<uint64_t, 1024> bits{};
-    for (char32_t cp : ScoredCharacters) bits[cp >> 6] |= uint64_t{1} << (cp & 63);
-    return bits;
-}();
-
-// Counts scored characters; every one of them is a three-byte sequence, so only those are decoded.
-// When `out` is given, the text is copied there with "<" and ">" turned into "[" and "]".
-template <bool Copy>
-int ScoreAndCopy(std::string_view text, char* out) {
-    int score = 0;
-    const size_t n = text.size();
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    if constexpr (Copy) {
-        if (n > 0) std::memcpy(out, s, n);
-    }
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            if constexpr (Copy) {
-                if (b == '<') out[i] = '[';
-                else if (b == '>') out[i] = ']';
-            }
-            ++i;
-            continue;
-        }
-        size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        if (i + length > n) length = n - i;
-        if (length == 3) {
-            const char32_t cp = (char32_t{b & 0x0Fu} << 12) | (char32_t{s[i + 1] & 0x3Fu} << 6) | (s[i + 2] & 0x3Fu);
-            if ((ScoreBitmap[cp >> 6] >> (cp & 63)) & 1) ++score;
-        }
-        i += length;
-    }
-    return score;
-}
-
-}  // namespace
-
-int MojibakeScore(std::string_view text) { return ScoreAndCopy<false>(text, nullptr); }
-
 void StoreNormalized(LangTable& target, std::string_view key, std::string_view value) {
+    const uint64_t hash = LangTable::HashOf(key);
     // Fast path for the usual value: no escapes and nothing to repair, normalised straight into
-    // the table's memory. Anything else takes the general NormalizeLanguageValue.
-    if (value.find('\\') == std::string_view::npos) {
-        char* out = target.Begin(key, value.size());
-        if (ScoreAndCopy<true>(value, out) == 0) {
-            target.Commit(value.size());
-            return;
-        }
-        target.Cancel();
+    // the table's memory. (The bracketed copy scores as the text does: brackets are ASCII, and no
+    // scored character has an ASCII byte.) Anything else takes the general NormalizeLanguageValue.
+    char* out = target.Begin(key, value.size(), hash);
+    const ScoringCopy copy = CopyBracketedAndScan(value, out);
+    if (!copy.backslash && !copy.scored) {
+        target.Commit(value.size());
+        return;
     }
-    target.Set(key, Lang::NormalizeLanguageValue(value));
+    target.Cancel();
+    const std::string normalized = Lang::NormalizeLanguageValue(value);
+    out = target.Begin(key, normalized.size(), hash);
+    if (!normalized.empty()) std::memcpy(out, normalized.data(), normalized.size());
+    target.Commit(normalized.size());
 }
 
 }  // namespace Core::detail

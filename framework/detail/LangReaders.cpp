@@ -6,7 +6,9 @@
 
 namespace Core::detail {
 
-void LoadTextInto(LangTable& target, std::string_view input, bool padded) {
+namespace {
+
+void LoadAnyShapeInto(LangTable& target, std::string_view input, bool padded) {
     constexpr std::string_view Bom = "\xEF\xBB\xBF";
     if (input.empty()) return;
     if (input.substr(0, Bom.size()) == Bom) input.remove_prefix(Bom.size());
@@ -35,6 +37,14 @@ void LoadTextInto(LangTable& target, std::string_view input, bool padded) {
     }
     decode();
     if (!TryLoadLooseEntryListInto(target, input)) TryLoadLooseStringListInto(target, input);
+}
+
+}  // namespace
+
+void LoadTextInto(LangTable& target, std::string_view input, bool padded) {
+    LoadAnyShapeInto(target, input, padded);
+    // The index is built as part of the load, not at the first lookup.
+    target.Index();
 }
 
 }  // namespace Core::detail

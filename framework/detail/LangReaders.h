@@ -8,7 +8,8 @@
 //   LangLineListReader.cpp the line list (key line, value line, ...)
 //   LangJsonReader.cpp     JSON objects: string list, entry list, value object, flat object
 //   LangLooseReader.cpp    broken JSON: "key"/"value" pairs and "value" items found by searching
-//   LangReaderCore.cpp     what every reader stores through: escapes, mojibake score, StoreNormalized
+//   LangReaderCore.cpp     what every reader stores through: escapes, StoreNormalized
+//   LangScoringCopy.cpp    the copy into the table with the mojibake scan (LangScoringCopy.h)
 
 #include <simdjson.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/detail/LangScoringCopy.h"
 #include "framework/detail/LangTable.h"
 
 namespace Core::detail {
@@ -46,8 +48,7 @@ std::string ReadLooseJsonString(std::string_view text, size_t startIndex, size_t
 bool IsEscaped(std::string_view text, size_t index);
 
 std::string UnescapeLooseJsonString(std::string_view value);
-int MojibakeScore(std::string_view text);
-// Stores NormalizeLanguageValue(value) under `key`.
+// Stores NormalizeLanguageValue(value) under `key`, hashing the key once.
 void StoreNormalized(LangTable& target, std::string_view key, std::string_view value);
 
 }  // namespace Core::detail

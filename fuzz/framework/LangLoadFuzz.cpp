@@ -1,5 +1,6 @@
 // Any bytes as a language file: every shape, the loose readers on their own, and the value
-// helpers. Nothing may crash, hang or trip a sanitizer.
+// helpers. Nothing may crash, hang or trip a sanitizer, and the vector scoring copy must agree
+// with the exact score and a plain bracket replacement.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Core::Lang::LoadFromText(text);
     (void)Core::Lang::Get("@key");
     (void)Core::Lang::Get("@key", 1, "two");
+    std::string copy(text.size(), '\0');
+    const auto scan = Core::detail::CopyBracketedAndScan(text, copy.data());
+    std::string plain(text);
+    for (char& c : plain) c = c == '<' ? '[' : c == '>' ? ']' : c;
+    if (copy != plain || scan.backslash != (text.find('\\') != std::string_view::npos) ||
+        scan.scored != (Core::detail::MojibakeScore(text) != 0))
+        __builtin_trap();
     Core::detail::LangTable table;
     Core::detail::TryLoadLooseEntryListInto(table, text);
     Core::detail::TryLoadLooseStringListInto(table, text);

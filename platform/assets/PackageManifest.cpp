@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "platform/assets/PatchFormat.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/VersionRecord.h"
 #include "platform/assets/detail/ManifestReader.h"
@@ -55,6 +57,39 @@ uint64_t HashContent(const std::array<unsigned char, 32>& sha256) {
     return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(sha256.data()), sha256.size()));
 }
 
+// An asset's patches: each from another content, at most one per old content.
+void ValidatePatches(std::string_view sha256, const std::vector<ManifestPatch>& patches, const std::string& where) {
+    if (patches.size() > static_cast<size_t>(PatchFormat::MaxPatchesPerAsset))
+        throw ManifestError(where + ": more than " + std::to_string(PatchFormat::MaxPatchesPerAsset) + " patches");
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const ManifestPatch& p = patches[i];
+        const std::string at = where + ": patch " + std::to_string(i);
+        if (!Text::IsLowerHex(p.from, 64)) throw ManifestError(at + ": \"from\" must be 64 lower-case hex digits");
+        if (p.from == sha256) throw ManifestError(at + ": a patch from the asset's own content");
+        if (!PackageManifest::IsPlainFileName(p.fileName))
+            throw ManifestError(at + ": unsafe file name \"" + Printable(p.fileName) +
+                                "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
+        if (!Text::IsLowerHex(p.sha256, 64)) throw ManifestError(at + ": \"sha256\" must be 64 lower-case hex digits");
+        if (p.size == 0 || p.size > PackageManifest::MaxFileSize) throw ManifestError(at + ": \"size\" must be 1 to 2^40");
+        for (size_t j = 0; j < i; ++j)
+            if (patches[j].from == p.from) throw ManifestError(at + ": a second patch from the same content");
+    }
+}
+
+void AppendPatches(std::string& out, const std::vector<ManifestPatch>& patches) {
+    if (patches.empty()) return;
+    out += ",\n     \"patches\": [";
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const auto& p = patches[i];
+        out += i ? ",\n       {\"from\": \"" : "\n       {\"from\": \"";
+        out += p.from;
+        out += "\", \"file\": ";
+        AppendJsonString(out, p.fileName);
+        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"}}", p.size, p.sha256);
+    }
+    out += "]";
+}
+
 }  // namespace
 
 std::string PackageManifest::ManifestFileName(std::string_view packageName) {
@@ -81,7 +116,8 @@ PackageManifest::PackageManifest(std::string packageName, std::string version, s
     records_.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        Add(e.address, e.fileName, e.size, e.sha256, "manifest: asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"");
+        Add(e.address, e.fileName, e.size, e.sha256, "manifest: asset " + std::to_string(i) + " \"" + Printable(e.address) + "\"",
+            e.patches);
     }
     IndexContent();
 }
@@ -97,7 +133,7 @@ void PackageManifest::CheckHeader(std::string_view source) const {
 }
 
 void PackageManifest::Add(std::string_view address, std::string_view fileName, uint64_t size, std::string_view sha256,
-                          const std::string& where) {
+                          const std::string& where, const std::vector<ManifestPatch>& patches) {
     if (address.empty() || address.find('\0') != std::string_view::npos)
         throw ManifestError(where + ": the address must be non-empty text without NUL");
     if (!IsPlainFileName(fileName))
@@ -105,6 +141,7 @@ void PackageManifest::Add(std::string_view address, std::string_view fileName, u
                             "\" (must be one plain path segment of letters, digits, '.', '_' or '-')");
     if (!Text::IsLowerHex(sha256, 64)) throw ManifestError(where + ": \"sha256\" must be 64 lower-case hex digits");
     if (size > MaxFileSize) throw ManifestError(where + ": size too large");
+    ValidatePatches(sha256, patches, where);
     if (records_.size() >= MaxEntries) throw ManifestError(where + ": too many assets");
     Record record;
     record.size = size;
@@ -121,7 +158,12 @@ void PackageManifest::Add(std::string_view address, std::string_view fileName, u
     record.fileLength = static_cast<uint8_t>(stored.size());
     text_ += stored;
     records_.push_back(record);
-    if (!IndexAddress(static_cast<uint32_t>(records_.size() - 1))) throw ManifestError(where + ": duplicate address");
+    const auto index = static_cast<uint32_t>(records_.size() - 1);
+    if (!IndexAddress(index)) throw ManifestError(where + ": duplicate address");
+    if (!patches.empty()) {
+        patchSpans_.push_back({index, static_cast<uint32_t>(patches_.size()), static_cast<uint32_t>(patches.size())});
+        patches_.insert(patches_.end(), patches.begin(), patches.end());
+    }
 }
 
 bool PackageManifest::IndexAddress(uint32_t index) {
@@ -169,6 +211,11 @@ ManifestEntry PackageManifest::EntryAt(size_t index) const {
     const std::string_view stored = std::string_view(text_).substr(record.file, record.fileLength);
     entry.fileName = record.fileAfterHash ? entry.sha256 + std::string(stored) : std::string(stored);
     entry.size = record.size;
+    // Records are added in order, so the spans are sorted by record.
+    const auto span = std::lower_bound(patchSpans_.begin(), patchSpans_.end(), index,
+                                       [](const PatchSpan& s, size_t i) { return s.record < i; });
+    if (span != patchSpans_.end() && span->record == index)
+        entry.patches.assign(patches_.begin() + span->begin, patches_.begin() + span->begin + span->count);
     return entry;
 }
 
@@ -193,7 +240,9 @@ std::string PackageManifest::ToJson() const {
         AppendJsonString(out, e.address);
         out += ", \"file\": ";
         AppendJsonString(out, e.fileName);
-        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"}}", e.size, e.sha256);
+        out += fmt::format(", \"size\": {}, \"sha256\": \"{}\"", e.size, e.sha256);
+        AppendPatches(out, e.patches);
+        out += "}";
     }
     out += records_.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
@@ -208,12 +257,21 @@ std::optional<ManifestEntry> PackageManifest::Find(std::string_view address) con
 }
 
 std::optional<ManifestEntry> PackageManifest::FindContent(std::string_view sha256, uint64_t size) const {
+    return FindContentIf(sha256, [size](const Record& record) { return record.size == size; });
+}
+
+std::optional<ManifestEntry> PackageManifest::FindContent(std::string_view sha256) const {
+    return FindContentIf(sha256, [](const Record&) { return true; });
+}
+
+template <typename Accept>
+std::optional<ManifestEntry> PackageManifest::FindContentIf(std::string_view sha256, Accept accept) const {
     if (byContent_.empty() || !Text::IsLowerHex(sha256, 64)) return std::nullopt;
     const std::array<unsigned char, 32> bytes = HashBytes(sha256);
     const size_t mask = byContent_.size() - 1;
     for (size_t slot = HashContent(bytes) & mask; byContent_[slot]; slot = (slot + 1) & mask) {
         const Record& record = records_[byContent_[slot] - 1];
-        if (record.sha256 == bytes && record.size == size) return EntryAt(byContent_[slot] - 1);
+        if (record.sha256 == bytes && accept(record)) return EntryAt(byContent_[slot] - 1);
     }
     return std::nullopt;
 }

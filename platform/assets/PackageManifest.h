@@ -118,6 +118,8 @@ public:
     std::optional<ManifestEntry> Find(std::string_view address) const;
     // An entry whose file has this content (SHA-256 in hex, and size), or nothing.
     std::optional<ManifestEntry> FindContent(std::string_view sha256, uint64_t size) const;
+    // An entry whose file has this SHA-256, whatever its size, or nothing.
+    std::optional<ManifestEntry> FindContent(std::string_view sha256) const;
     uint64_t TotalBytes() const;
 
     // The sequence of the version record the manifest was built with (0: built before records).
@@ -146,13 +148,16 @@ private:
 
     // Validates and stores one entry, and indexes its address; `where` names it in errors.
     void Add(std::string_view address, std::string_view fileName, uint64_t size, std::string_view sha256,
-             const std::string& where);
+             const std::string& where, const std::vector<ManifestPatch>& patches = {});
     // False when the address of record `index` is taken already.
     bool IndexAddress(uint32_t index);
     void CheckHeader(std::string_view source) const;
     // Builds the index by content, once every record is in.
     void IndexContent();
     ManifestEntry EntryAt(size_t index) const;
+    // The first entry in the content index with this hash that `accept` takes.
+    template <typename Accept>
+    std::optional<ManifestEntry> FindContentIf(std::string_view sha256, Accept accept) const;
     std::string_view AddressOf(const Record& record) const {
         return std::string_view(text_).substr(record.address, record.addressLength);
     }
@@ -164,6 +169,13 @@ private:
     std::vector<Record> records_;
     std::vector<uint32_t> byAddress_;  // open addressing: record index + 1, 0 for an empty slot
     std::vector<uint32_t> byContent_;  // the same, by hash
+    // The few entries with patches: which record, and where its patches are in patches_. A side
+    // table, so that the many entries without any pay nothing for them.
+    struct PatchSpan {
+        uint32_t record = 0, begin = 0, count = 0;
+    };
+    std::vector<PatchSpan> patchSpans_;
+    std::vector<ManifestPatch> patches_;
 };
 
 }  // namespace Assets

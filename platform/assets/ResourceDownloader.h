@@ -20,7 +20,11 @@
 //
 // Files stream straight to a temporary file in the cache while their SHA-256 is computed; a file
 // enters the cache only when its size and hash match the signed manifest (close, then rename;
-// with CacheFileSystemParameters::syncWrites also flushed to storage first).
+// with CacheFileSystemParameters::syncWrites also flushed to storage first). A file whose old
+// content the device holds comes as its patch when the manifest lists one (see
+// platform/assets/README.md, Patches): the byte counts are then the patch's, so the total is what
+// really goes over the network. When a patch cannot be used the file comes whole, one warning
+// is logged, and the total grows by the difference before the progress counts those bytes.
 // An interrupted file is resumed with an HTTP range request on the next try or the next run.
 // Releasing the downloader or destroying the package manager stops the transfers.
 
@@ -61,12 +65,13 @@ public:
     ~ResourceDownloader() override;
 
     int32_t TotalDownloadCount() const { return totalCount_; }
+    // Bytes to transfer: each patch's size for the files that come as patches.
     int64_t TotalDownloadBytes() const { return totalBytes_; }
     // Counts as last reported on the main thread.
     int32_t CurrentDownloadCount() const { return last_.currentCount; }
     int64_t CurrentDownloadBytes() const { return last_.currentBytes; }
     float Progress() const { return last_.progress; }
-    // The files this downloader fetches, in manifest order.
+    // The files this downloader fetches (whole or as patches), in manifest order.
     const std::vector<ManifestEntry>& Files() const { return files_; }
 
     // Main thread. Handlers may add or remove handlers while being called.

@@ -1,8 +1,11 @@
 #include "platform/assets/ResourcePackage.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <unordered_set>
 
@@ -309,14 +312,23 @@ std::shared_ptr<LoadPackageManifestOperation> ResourcePackage::LoadPackageManife
 
 namespace {
 
+// Why a file of `size` bytes is not the file `entry` names; "" when the size is right.
+std::string SizeProblem(const ManifestEntry& entry, uint64_t size) {
+    if (size == entry.size) return {};
+    return "size " + std::to_string(size) + " instead of " + std::to_string(entry.size);
+}
+
+// Why a file with SHA-256 `digest` is not the file `entry` names; "" when it is.
+std::string DigestProblem(const ManifestEntry& entry, const std::string& digest) {
+    if (digest == entry.sha256) return {};
+    return "SHA-256 " + digest + " instead of " + entry.sha256;
+}
+
 // Why `bytes` (nullopt: no file) are not the file `entry` names; "" when they are.
 std::string ContentProblem(const ManifestEntry& entry, const std::optional<std::string>& bytes) {
     if (!bytes) return "the file is missing";
-    if (bytes->size() != entry.size)
-        return "size " + std::to_string(bytes->size()) + " instead of " + std::to_string(entry.size);
-    const std::string digest = Sha256::OfBytes(*bytes);
-    if (digest != entry.sha256) return "SHA-256 " + digest + " instead of " + entry.sha256;
-    return {};
+    if (std::string problem = SizeProblem(entry, bytes->size()); !problem.empty()) return problem;
+    return DigestProblem(entry, Sha256::OfBytes(*bytes));
 }
 
 // The file at `path` as the check of `entry` reads it: its bytes, or nullopt with `problem` set.
@@ -331,6 +343,38 @@ std::optional<std::string> ReadChecked(const std::string& path, const ManifestEn
     problem = ContentProblem(entry, bytes);
     if (!problem.empty()) return std::nullopt;
     return bytes;
+}
+
+// The file at `path` open and checked as `entry`, through the descriptor that is returned; or
+// nullopt with `problem` set. O_NOFOLLOW: a symbolic link is not followed to another file;
+// O_NONBLOCK: a FIFO in the file's place fails as no regular file instead of hanging the open.
+std::optional<ResourcePackage::CheckedFile> OpenChecked(const std::string& path, const ManifestEntry& entry,
+                                                         std::string& problem) {
+    Engine::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file) {
+        problem = errno == ENOENT || errno == ENOTDIR ? "the file is missing" : "cannot open: " + Engine::Files::ErrnoText(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+        return std::nullopt;
+    }
+    if (problem = SizeProblem(entry, static_cast<uint64_t>(st.st_size)); !problem.empty()) return std::nullopt;
+    Sha256 hasher;
+    std::vector<unsigned char> piece(static_cast<size_t>(std::min<uint64_t>(entry.size, 1 << 16)));
+    for (uint64_t offset = 0; offset < entry.size;) {
+        const ssize_t got = ::pread(file.get(), piece.data(), piece.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            problem = got < 0 ? "cannot read: " + Engine::Files::ErrnoText(errno) : "the file shrank while it was read";
+            return std::nullopt;
+        }
+        hasher.Update(piece.data(), static_cast<size_t>(got));
+        offset += static_cast<uint64_t>(got);
+    }
+    if (problem = DigestProblem(entry, hasher.FinishHex()); !problem.empty()) return std::nullopt;
+    return ResourcePackage::CheckedFile{std::move(file), path};
 }
 
 // A cached file that failed its check goes: deleted, out of the index (so the next downloader
@@ -404,6 +448,35 @@ std::vector<ManifestEntry> DownloadSet(const PackageState& state) {
     return needed;
 }
 
+// The files of a download, each with the patch to fetch instead when there is one (PatchPlan).
+// A download that uses patches says so once, with what it saves.
+std::vector<detail::DownloadFile> PlanFiles(const PackageState& state, const std::vector<ManifestEntry>& needed) {
+    auto patches = detail::PlanPatches(needed, *state.builtin, state.cache.get());
+    std::vector<detail::DownloadFile> files;
+    files.reserve(needed.size());
+    int64_t patched = 0;
+    uint64_t whole = 0, fetched = 0;
+    for (size_t i = 0; i < needed.size(); ++i) {
+        whole += needed[i].size;
+        fetched += patches[i] ? patches[i]->patch.size : needed[i].size;
+        patched += patches[i] ? 1 : 0;
+        files.push_back({needed[i], {}, std::move(patches[i])});
+    }
+    if (patched > 0)
+        Engine::Log::Info("[ResourcePackage] " + state.name + " " + state.active->Version() + ": " +
+                          std::to_string(patched) + " of " + std::to_string(needed.size()) +
+                          " files come as patches; " + std::to_string(fetched) + " bytes to download instead of " +
+                          std::to_string(whole));
+    return files;
+}
+
+// What a download will really transfer: each patch's size in place of its file's.
+int64_t BytesToFetch(const std::vector<detail::DownloadFile>& files) {
+    int64_t bytes = 0;
+    for (const auto& file : files) bytes += static_cast<int64_t>(file.patch ? file.patch->patch.size : file.entry.size);
+    return bytes;
+}
+
 }  // namespace
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int maxConcurrency, int retryCount) {
@@ -416,16 +489,15 @@ std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(in
     if (retryCount < 0) throw Engine::ArgumentError("The retry count must not be negative.", "retryCount");
 
     std::vector<ManifestEntry> needed = DownloadSet(state);
-    int64_t bytes = 0;
-    for (const auto& entry : needed) bytes += static_cast<int64_t>(entry.size);
+    std::vector<detail::DownloadFile> files = PlanFiles(state, needed);
     auto downloader = std::shared_ptr<ResourceDownloader>(new ResourceDownloader());
     downloader->self_ = downloader;
     downloader->totalCount_ = static_cast<int32_t>(needed.size());
-    downloader->totalBytes_ = bytes;
-    downloader->files_ = needed;
-    if (needed.empty()) StartPrune(state_);  // already complete: nothing will finish a download
+    downloader->totalBytes_ = BytesToFetch(files);
+    downloader->files_ = std::move(needed);
+    if (files.empty()) StartPrune(state_);  // already complete: nothing will finish a download
     downloader->job_ =
-        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(needed), maxConcurrency, retryCount);
+        std::make_shared<detail::DownloadJob>(state_, state.active, std::move(files), maxConcurrency, retryCount);
     state.jobs.push_back(downloader->job_);
     std::erase_if(state.jobs, [](const std::weak_ptr<detail::DownloadJob>& w) { return w.expired(); });
     state.Track(downloader);
@@ -442,14 +514,17 @@ bool ResourcePackage::IsAssetAvailable(std::string_view address) const {
 
 namespace {
 
-// The bytes of `entry`, checked against the manifest; nullopt with `error` set otherwise. A
-// damaged cache entry is dropped; the built-in copy of the same content answers in its place.
-std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEntry& entry, std::string& error) {
+// The first copy of `entry` on the device that `check` (ReadChecked or OpenChecked) accepts, or
+// nullopt with `error` set. The cache's copy comes first; a damaged one is dropped and the
+// built-in copy of the same content answers in its place.
+template <typename Check>
+auto FirstGoodCopy(const PackageState& state, const ManifestEntry& entry, std::string& error, Check check)
+    -> decltype(check(std::string(), entry, error)) {
     const std::string key = entry.CacheKey();
     std::string problem;
     if (state.cache && state.cache->Has(key)) {
         const std::string path = state.cache->FilePath(key);
-        if (auto bytes = ReadChecked(path, entry, problem)) return bytes;
+        if (auto good = check(path, entry, problem)) return good;
         DropDamaged(state, entry, path, problem);
         error = entry.address + ": " + path + " failed its check (" + problem + ")";
     }
@@ -458,22 +533,26 @@ std::optional<std::string> ReadEntry(const PackageState& state, const ManifestEn
         if (error.empty()) error = entry.address + ": the file " + entry.fileName + " is not on the device (not downloaded)";
         return std::nullopt;
     }
-    if (auto bytes = ReadChecked(*builtin, entry, problem)) {
+    if (auto good = check(*builtin, entry, problem)) {
         error.clear();
-        return bytes;
+        return good;
     }
     error = entry.address + ": " + *builtin + " failed its check (" + problem + ")";
     return std::nullopt;
 }
 
+// The active manifest's entry of `address`, or null with `error` set.
+std::optional<ManifestEntry> FindEntry(const PackageState& state, const std::string& address, std::string& error) {
+    auto entry = state.active->Find(address);
+    if (!entry) error = address + ": no such asset in " + state.name + " version " + state.active->Version();
+    return entry;
+}
+
 std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::string& address, AssetKind kind, int depth,
                                         std::string& error) {
-    const auto entry = state.active->Find(address);
-    if (!entry) {
-        error = address + ": no such asset in " + state.name + " version " + state.active->Version();
-        return nullptr;
-    }
-    auto bytes = ReadEntry(state, *entry, error);
+    const auto entry = FindEntry(state, address, error);
+    if (!entry) return nullptr;
+    auto bytes = FirstGoodCopy(state, *entry, error, ReadChecked);
     if (!bytes) return nullptr;
     if (kind == AssetKind::RawBytes)
         return std::make_shared<RawBytesAsset>(address, std::vector<unsigned char>(bytes->begin(), bytes->end()));
@@ -501,6 +580,18 @@ std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(std::string_view add
     auto asset = LoadObject(state, text, kind, 0, error);
     if (!asset) return std::make_shared<AssetHandle>(text, error);
     return std::make_shared<AssetHandle>(text, std::move(asset));
+}
+
+std::optional<ResourcePackage::CheckedFile> ResourcePackage::OpenCheckedFile(std::string_view address, std::string* error) {
+    auto& state = *state_;
+    RequireInitialized(state);
+    if (!state.active) throw Engine::InvalidOperationError("The package " + state.name + " has no active manifest.");
+    std::string problem;
+    std::optional<CheckedFile> file;
+    if (const auto entry = FindEntry(state, std::string(address), problem))
+        file = FirstGoodCopy(state, *entry, problem, OpenChecked);
+    if (!file && error) *error = problem;
+    return file;
 }
 
 }  // namespace Assets

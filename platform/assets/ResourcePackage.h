@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@
 #include "platform/assets/PlayModeParameters.h"
 #include "platform/assets/RequestPackageVersionOperation.h"
 #include "platform/assets/ResourceDownloader.h"
+#include "platform/engine/FileDescriptor.h"
 
 namespace Assets {
 
@@ -84,8 +86,10 @@ public:
     std::shared_ptr<const PackageManifest> ActiveManifest() const;
 
     // A downloader for every file of the active manifest that neither the built-in package nor the
-    // cache holds. `maxConcurrency` files at once (at least 1), each retried up to `retryCount`
-    // times. Throws Engine::InvalidOperationError without an active manifest or in offline mode.
+    // cache holds; a file whose older content the device holds comes as its patch when the
+    // manifest lists one. `maxConcurrency` files at once (at least 1), each retried up to
+    // `retryCount` times. Throws Engine::InvalidOperationError without an active manifest or in
+    // offline mode.
     std::shared_ptr<ResourceDownloader> CreateResourceDownloader(int maxConcurrency, int retryCount);
 
     // True when the active manifest lists the address and its file is on the device.
@@ -101,6 +105,21 @@ public:
         static_assert(std::is_base_of_v<Asset, T>, "LoadAssetSync<T> needs an asset kind such as RawBytesAsset");
         return LoadAssetSync(address, T::StaticKind);
     }
+
+    // An asset's file, open read-only and checked through the very descriptor handed out (size
+    // and SHA-256 against the active manifest), for a caller that uses the file in place: a
+    // hot-update module is mapped from it with no copy, and nothing can swap the file between
+    // the check and the use. `path` is for messages only.
+    struct CheckedFile {
+        Engine::FileDescriptor descriptor;
+        std::string path;
+    };
+    // The file of `address`, from the same copies as LoadAssetSync and in the same order: the
+    // cache's (a damaged one is deleted, with a warning), then the built-in one. Nothing when the
+    // address is unknown or no copy passes (or is a symbolic link, or no regular file); `error`
+    // (may be null) then says why. Throws as LoadAssetSync does for a call out of order. Blocks
+    // the calling frame for the read.
+    std::optional<CheckedFile> OpenCheckedFile(std::string_view address, std::string* error = nullptr);
 
 private:
     friend class AssetPackageManager;

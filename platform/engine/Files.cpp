@@ -60,16 +60,6 @@ private:
     throw FileError(path, what + ": " + Files::ErrnoText(error));
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path, const std::string& temp) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(path, "cannot write " + temp, errno);
-        done += static_cast<size_t>(n);
-    }
-}
-
 void SyncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());  // best effort, see FileDurability::Flushed
@@ -79,6 +69,18 @@ void SyncFolder(const fs::path& folder) {
 
 FileError::FileError(std::string path, std::string reason)
     : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+
+int Files::WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
 
 std::string Files::ErrnoText(int error) {
     char buffer[256] = {};
@@ -95,7 +97,7 @@ void Files::WriteAtomic(const std::string& path, std::string_view bytes, FileDur
     }
     Temporary temp(path, mode);
     if (!temp.File()) Fail(path, "cannot create " + temp.Name(), temp.OpenError());
-    WriteAll(temp.File().get(), bytes, path, temp.Name());
+    if (const int error = WriteAll(temp.File().get(), bytes); error != 0) Fail(path, "cannot write " + temp.Name(), error);
     if (durability == FileDurability::Flushed && ::fsync(temp.File().get()) != 0)
         Fail(path, "cannot flush " + temp.Name(), errno);
     if (temp.File().Close() != 0) Fail(path, "cannot write " + temp.Name(), errno);

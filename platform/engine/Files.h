@@ -68,6 +68,10 @@ public:
     static std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxBytes = UINT64_MAX,
                                                    size_t spareCapacity = 0);
 
+    // Writes all of `bytes` at the descriptor's position, retrying short and interrupted writes:
+    // 0, or the errno of the write that failed (EIO for one that wrote nothing).
+    [[nodiscard]] static int WriteAll(int fd, std::string_view bytes);
+
     // The text of an errno value. Thread-safe, unlike std::strerror: use it on worker threads.
     static std::string ErrnoText(int error);
 };

@@ -1,7 +1,8 @@
 #include "platform/hotrt/ModuleLoader.h"
 
-#include <mutex>
 #include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/hotrt/ModuleLoadError.h"
 #include "platform/hotrt/TypeRegistry.h"
@@ -51,29 +52,54 @@ private:
     std::vector<Type>* previous_;
 };
 
+// The module of `size` bytes that `holds` recognises, its types registered again; nothing when
+// no module of that size matches.
+template <typename Holds>
+std::optional<LoadedModule> Reuse(State& state, std::size_t size, const Holds& holds) {
+    auto [first, last] = state.modules.equal_range(size);
+    for (auto it = first; it != last; ++it) {
+        if (!holds(it->second.image)) continue;
+        for (const auto& type : it->second.types) TypeRegistry::Register(type);
+        return Describe(it->second.types, size, true);
+    }
+    return std::nullopt;
+}
+
+// Opens the image with the system loader, collecting the types it registers, and keeps it.
+LoadedModule Open(State& state, detail::ImageFile image, std::size_t size) {
+    Module module{std::move(image), nullptr, {}};
+    {
+        CaptureScope scope(&module.types);
+        module.handle = detail::OpenLibrary(module.image.LoaderPath());
+    }
+    module.image.Unlink();
+    auto loaded = Describe(module.types, size, false);
+    state.modules.emplace(size, std::move(module));
+    return loaded;
+}
+
 }  // namespace
 
 LoadedModule ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw ModuleLoadError("The module image is empty.");
     auto& state = Instance();
     std::lock_guard lock(state.mutex);
+    if (auto reused = Reuse(state, bytes.size(), [&](const detail::ImageFile& image) { return image.Holds(bytes); }))
+        return std::move(*reused);
+    return Open(state, detail::ImageFile::Create(bytes, state.privateFileOnly), bytes.size());
+}
 
-    auto [first, last] = state.modules.equal_range(bytes.size());
-    for (auto it = first; it != last; ++it) {
-        if (!it->second.image.Holds(bytes)) continue;
-        for (const auto& type : it->second.types) TypeRegistry::Register(type);
-        return Describe(it->second.types, bytes.size(), true);
+LoadedModule ModuleLoader::LoadFromFile(ModuleFile file) {
+    if (file.Size() == 0) throw ModuleLoadError("The module file " + file.Path() + " is empty.");
+    const auto size = static_cast<std::size_t>(file.Size());
+    auto& state = Instance();
+    std::lock_guard lock(state.mutex);
+    if (auto reused = Reuse(state, size, [&](const detail::ImageFile& image) { return image.Holds(file); }))
+        return std::move(*reused);
+    if (!state.privateFileOnly) {
+        if (auto image = detail::ImageFile::Adopt(file)) return Open(state, std::move(*image), size);
     }
-
-    Module module{detail::ImageFile::Create(bytes, state.privateFileOnly), nullptr, {}};
-    {
-        CaptureScope scope(&module.types);
-        module.handle = detail::OpenLibrary(module.image.LoaderPath());
-    }
-    module.image.Unlink();
-    auto loaded = Describe(module.types, bytes.size(), false);
-    state.modules.emplace(bytes.size(), std::move(module));
-    return loaded;
+    return Open(state, detail::ImageFile::Create(file.ReadAll(), true), size);
 }
 
 std::size_t ModuleLoader::LoadedCount() {

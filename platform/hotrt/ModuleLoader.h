@@ -11,12 +11,16 @@
 //
 // The bytes go into an anonymous memory file (memfd_create) that is opened with dlopen through
 // "/proc/self/fd/N"; where memory files are unavailable, into a private file under the data
-// folder that is removed once opened. Modules are never unloaded.
+// folder that is removed once opened. A module that already is a checked file on the device
+// (ModuleFile) is loaded in place instead, through its own descriptor, with no copy: that is the
+// fast path for committed cache files and packaged files, and the bytes path is for bytes that
+// exist nowhere else. Modules are never unloaded.
 //
 // Loading bytes that were loaded before (a retry loads every file again) does not map a second
 // copy: the earlier module is reused and the types it registered are registered again, so the
 // latest load still wins in the registry. Identity is the bytes themselves: modules of the same
-// size are compared byte for byte (no hash to collide).
+// size are compared byte for byte (no hash to collide), whichever way each was loaded; a file
+// that is the very file of an earlier module needs no comparison.
 //
 // Main thread (or one thread at a time): type registration during a load is attributed to the
 // load on the calling thread.
@@ -26,6 +30,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/hotrt/ModuleFile.h"
 
 namespace HotRuntime {
 
@@ -42,11 +48,16 @@ public:
     // Throws ModuleLoadError with the loader's message when the bytes are no loadable module
     // (empty bytes included); nothing is registered then.
     static LoadedModule LoadFromBytes(std::span<const std::uint8_t> bytes);
+    // Loads the module held by `file` in place; the file stays open for the module's life (the
+    // system loader knows the module by its descriptor's path). Without /proc, or with the
+    // private-file setting below, its bytes are copied as by LoadFromBytes (read through the same
+    // descriptor). Throws ModuleLoadError as LoadFromBytes does; `file` is consumed either way.
+    static LoadedModule LoadFromFile(ModuleFile file);
 
     // Number of distinct modules loaded so far.
     static std::size_t LoadedCount();
 
-    // Tests: skip memory files and use the private-file fallback.
+    // Tests: skip memory files and in-place files and use the private-file fallback.
     static void SetUsePrivateFileOnly(bool privateFileOnly);
 };
 

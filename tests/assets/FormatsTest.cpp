@@ -10,6 +10,7 @@
 
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/PackageManifest.h"
+#include "platform/assets/PatchFormat.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/assets/detail/ContentRange.h"
@@ -141,6 +142,74 @@ TEST(PackageManifestTest, RejectsEntriesThatWouldEscapeTheCacheOrAreMalformed) {
             ADD_FAILURE() << c.label << ": accepted";
         } catch (const ManifestError& e) {
             EXPECT_THAT(e.what(), HasSubstr("cdn/v1/GameRes.manifest.json")) << c.label;
+            EXPECT_THAT(e.what(), HasSubstr(c.reason)) << c.label;
+        }
+    }
+}
+
+namespace {
+
+// A manifest whose one asset lists `patches` (the JSON text of the array's items).
+std::string WithPatches(const std::string& patches) {
+    return R"({"format": 1, "package": "GameRes", "version": "v2", "assets": [{"address": "Assets/GameRes/a.bin", "file": ")" +
+           Hash + R"(.bin", "size": 3, "sha256": ")" + Hash + R"(", "patches": [)" + patches + "]}]}";
+}
+
+std::string Patch(const std::string& from, const std::string& file = std::string(64, 'c') + ".patch", const std::string& size = "2",
+                  const std::string& sha256 = std::string(64, 'c')) {
+    return R"({"from": ")" + from + R"(", "file": ")" + file + R"(", "size": )" + size + R"(, "sha256": ")" + sha256 + "\"}";
+}
+
+}  // namespace
+
+TEST(PackageManifestTest, PatchListsRoundTripAndUnknownMembersAreIgnored) {
+    Assets::ManifestEntry entry{"Assets/GameRes/a.bin", Hash + ".bin", 3, Hash};
+    entry.patches = {{std::string(64, 'b'), std::string(64, 'c') + ".patch", 2, std::string(64, 'c')},
+                     {std::string(64, 'd'), std::string(64, 'e') + ".patch", 1, std::string(64, 'e')}};
+    PackageManifest original("GameRes", "v2", {entry, {"Assets/GameRes/plain.txt", Hash + ".txt", 3, Hash}});
+    const std::string json = original.ToJson();
+    EXPECT_EQ(PackageManifest::Parse(json, "m").Entries(), original.Entries());
+    EXPECT_EQ(json.find("patches", json.find("plain.txt")), std::string::npos) << "no empty list for unpatched assets";
+
+    // Members this reader does not know (a newer tool's) are skipped, at every level.
+    const std::string newer = R"({"format": 1, "package": "GameRes", "version": "v2", "sequence": 7, "assets": [{"address": "a", "file": "f",
+        "size": 3, "sha256": ")" + Hash + R"(", "tier": "hd", "patches": [{"from": ")" + std::string(64, 'b') +
+                              R"(", "file": "p.patch", "size": 2, "sha256": ")" + std::string(64, 'c') + R"(", "codec": "x"}]}]})";
+    auto parsed = PackageManifest::Parse(newer, "m");
+    ASSERT_EQ(parsed.Entries().size(), 1u);
+    ASSERT_EQ(parsed.Entries()[0].patches.size(), 1u);
+    EXPECT_EQ(parsed.Entries()[0].patches[0].fileName, "p.patch");
+}
+
+TEST(PackageManifestTest, RejectsMalformedPatchLists) {
+    const std::string b(64, 'b');
+    std::string many;
+    for (int i = 0; i < Assets::PatchFormat::MaxPatchesPerAsset + 1; ++i)
+        many += (i ? "," : "") + Patch(std::string(63, 'b') + "0123456789abcdef"[i % 16] + "", "p" + std::to_string(i));
+    struct Case {
+        const char* label;
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {"not an array", R"({"format": 1, "package": "GameRes", "version": "v2", "assets": [{"address": "a", "file": "f", "size": 3, "sha256": ")" +
+                             Hash + R"(", "patches": {}}]})",
+         "\"patches\" must be an array"},
+        {"item not an object", WithPatches("1"), "patch 0 must be an object"},
+        {"from not a hash", WithPatches(Patch("xyz")), "\"from\" must be 64"},
+        {"from the asset's own content", WithPatches(Patch(Hash)), "own content"},
+        {"file escaping the folder", WithPatches(Patch(b, "../../x.patch")), "unsafe file name"},
+        {"empty patch", WithPatches(Patch(b, "p.patch", "0")), "\"size\" must be 1 to 2^40"},
+        {"size as text", WithPatches(Patch(b, "p.patch", "\"2\"")), "\"size\" must be a non-negative integer"},
+        {"hash not hex", WithPatches(Patch(b, "p.patch", "2", "nothex")), "\"sha256\" must be 64"},
+        {"two patches from one content", WithPatches(Patch(b) + "," + Patch(b, "q.patch")), "a second patch from the same content"},
+        {"too many", WithPatches(many), "more than 16 patches"},
+    };
+    for (const auto& c : cases) {
+        try {
+            PackageManifest::Parse(c.json, "cdn/v2/GameRes.manifest.json");
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const ManifestError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("cdn/v2/GameRes.manifest.json")) << c.label;
             EXPECT_THAT(e.what(), HasSubstr(c.reason)) << c.label;
         }
     }

@@ -2,6 +2,7 @@
 // verification, manifests from the cache, misuse, and destroying the manager.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -355,6 +356,67 @@ TEST_F(HostPackageTest, CacheVerificationRemovesDamagedEntriesAtEachLevel) {
         EXPECT_FALSE(fs::exists(CacheFiles() / key("Assets/GameRes/b.bin"))) << c.label;
         EXPECT_EQ(package->CreateResourceDownloader(2, 0)->TotalDownloadCount(), 2) << c.label;
     }
+}
+
+// The checked file of an asset is the very file the check read: a file put in its place after the
+// check does not change what the descriptor reads, and copies that fail are never handed out.
+TEST_F(HostPackageTest, CheckedFilesAreTheFilesTheCheckRead) {
+    WriteBuiltin(streamingAssets, "v1", {{"Assets/GameRes/builtin.txt", "built in"}});
+    const Files files = {{"Assets/GameRes/builtin.txt", "built in"},
+                         {"Assets/GameRes/a.bin", std::string(70000, 'a')},
+                         {"Assets/GameRes/b.bin", std::string(5000, 'b')},
+                         {"Assets/GameRes/c.bin", std::string(5000, 'c')}};
+    auto manifest = WriteVersion(cdn, "v2", files, TestKeys().privatePem);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v2");
+    Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::Low)));
+    Await(package->LoadPackageManifestAsync("v2", 60));
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    downloader->BeginDownload();
+    Await(downloader);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    auto cached = [&](const std::string& address) { return CacheFiles() / manifest.Find(address)->CacheKey(); };
+    auto contents = [](const Assets::ResourcePackage::CheckedFile& file) {
+        std::string out(1 << 20, '\0');
+        const ssize_t got = ::pread(file.descriptor.get(), out.data(), out.size(), 0);
+        out.resize(got < 0 ? 0 : static_cast<size_t>(got));
+        return out;
+    };
+
+    // Checked, then another file renamed over the path: the descriptor still reads the first.
+    auto a = package->OpenCheckedFile("Assets/GameRes/a.bin");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->path, cached("Assets/GameRes/a.bin").string());
+    WriteText(dataFolder / "other", "swapped in");
+    fs::rename(dataFolder / "other", cached("Assets/GameRes/a.bin"));
+    EXPECT_EQ(contents(*a), std::string(70000, 'a'));
+
+    auto builtin = package->OpenCheckedFile("Assets/GameRes/builtin.txt");
+    ASSERT_TRUE(builtin);
+    EXPECT_EQ(contents(*builtin), "built in");
+
+    WriteText(cached("Assets/GameRes/b.bin"), std::string(4999, 'b') + "X");
+    fs::remove(cached("Assets/GameRes/c.bin"));
+    fs::create_symlink(dataFolder / "c-elsewhere", cached("Assets/GameRes/c.bin"));
+    WriteText(dataFolder / "c-elsewhere", std::string(5000, 'c'));
+    struct Case {
+        const char* label;
+        const char* address;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"one byte changed", "Assets/GameRes/b.bin", "failed its check (SHA-256"},
+        {"a symbolic link", "Assets/GameRes/c.bin", "failed its check (cannot open"},
+        {"not in the manifest", "Assets/GameRes/nope.bin", "no such asset"},
+    };
+    for (const auto& c : refused) {
+        std::string error;
+        EXPECT_FALSE(package->OpenCheckedFile(c.address, &error)) << c.label;
+        EXPECT_THAT(error, HasSubstr(c.error)) << c.label;
+    }
+    // Failing cached copies are dropped, so the next downloader fetches them again.
+    EXPECT_FALSE(fs::exists(cached("Assets/GameRes/b.bin")));
+    EXPECT_EQ(package->CreateResourceDownloader(2, 0)->TotalDownloadCount(), 2);  // b and c
 }
 
 // A cache written before partial files moved beside the committed ones: what can be resumed

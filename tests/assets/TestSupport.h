@@ -35,6 +35,8 @@ private:
 };
 
 void WriteText(const std::filesystem::path& path, const std::string& bytes);
+// `size` pseudo-random bytes, the same for the same seed.
+std::string RandomBytes(size_t size, uint32_t seed);
 std::string ReadText(const std::filesystem::path& path);
 
 using Files = std::map<std::string, std::string>;  // address -> content

@@ -2,6 +2,7 @@
 // Shared expectations of the end-to-end boot suites: CDN faults, the boot's log lines and stage
 // texts, and the installed byte source.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ inline std::vector<Shown> BootStages(const std::vector<Shown>& shown) {
     std::vector<Shown> stages;
     for (const auto& s : shown)
         if (s.stage.starts_with("正在") && !s.stage.starts_with("正在下载")) stages.push_back(s);
+    return stages;
+}
+
+// The stage text at the first of `lines` (StageAtLogSink's "<message> @ <stage>") beginning with
+// each of `starts`, in turn; "<no line>" where none does.
+inline Strings StagesAt(const Strings& lines, const Strings& starts) {
+    Strings stages;
+    for (const auto& start : starts) {
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+        stages.push_back(it == lines.end() ? "<no line>" : it->substr(it->rfind(" @ ") + 3));
+    }
     return stages;
 }
 

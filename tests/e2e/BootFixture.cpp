@@ -61,6 +61,7 @@ void ResetProcessState() {
     ShaderPreload::Reset();
     SDKModule::SdkBridge::ResetStatic();
     HotfixLauncher::DllBytesProvider = nullptr;
+    HotfixLauncher::DllFileProvider = nullptr;
     // An entry type registered by an earlier test's module would be found without any loading.
     HotRuntime::TypeRegistry::Unregister("Game.Hotfix.HotfixEntry", "Game.Hotfix");
 }
@@ -115,6 +116,7 @@ void BootTest::SetUp() {
     EngineTest::SetUp();
     Engine::Log::AddSink(shaderStage);
     Engine::Log::AddSink(configStage);
+    Engine::Log::AddSink(hotfixStage);
     ResetProcessState();
     GameRes::KeyFiles::Generate(Keys().string());
     Engine::Application::SetStreamingAssetsPath(Streaming().string());
@@ -142,7 +144,12 @@ void BootTest::LayOutPackagedFiles(const std::string& modulePath) {
 }
 
 void BootTest::UseModule(const std::string& modulePath) {
-    fs::copy_file(modulePath, Streaming() / "Hotfix" / "Game.Hotfix.so", fs::copy_options::overwrite_existing);
+    // Replaced by rename, never written into: a module loaded earlier in this process runs mapped
+    // from the file in place, and rewriting its pages under it would change running code.
+    const fs::path target = Streaming() / "Hotfix" / "Game.Hotfix.so";
+    const fs::path staged = target.string() + ".new";
+    fs::copy_file(modulePath, staged, fs::copy_options::overwrite_existing);
+    fs::rename(staged, target);
 }
 
 void BootTest::BuildVersion(const std::string& version, const Files& files) {

@@ -126,8 +126,10 @@ protected:
     std::vector<ShownDialog> dialogs;
     std::vector<FrameState> frames;
     std::shared_ptr<StageAtLogSink> shaderStage = std::make_shared<StageAtLogSink>("[ShaderPreload]");
-    // The launch file is read in the first stage; the read may end within the boot's first frame.
+    // The launch file and the hot-update files are read in the step they are asked for, so their
+    // stage texts are replaced within the frame: these lines show them.
     std::shared_ptr<StageAtLogSink> configStage = std::make_shared<StageAtLogSink>("[ResourceServerConfig]");
+    std::shared_ptr<StageAtLogSink> hotfixStage = std::make_shared<StageAtLogSink>("[HotfixLauncher]");
     std::unique_ptr<GameRes::CdnServer> server;
     std::unique_ptr<NginxCdn> nginx;
     std::string cdnBase;

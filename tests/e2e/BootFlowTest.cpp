@@ -20,35 +20,22 @@ namespace {
 
 using namespace Game::AOT;
 
-// The "launch file loaded" lines among those of the launch policy, each with the stage text then.
-Strings LaunchFileReads(const Strings& policyLines) {
-    Strings reads;
-    for (const auto& line : policyLines)
-        if (line.starts_with("[ResourceServerConfig] 包内配置已加载。")) reads.push_back(line);
-    return reads;
-}
-
 TEST_F(BootTest, UpToDateBootReachesTheLoginSceneAndRetires) {
     UpToDate(E2E_ENTRY_V1_PATH);
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
 
     // Every stage text the screen showed at a frame end, bar value included (the first sample
     // is the screen before the first frame). Texts replaced within one frame are seen by the
-    // entry and the log lines of the launch file and the shader warm-up instead: the launch file
-    // is read on the network thread and may be back within the first frame.
-    const Strings launchFileRead = LaunchFileReads(configStage->Lines());
-    ASSERT_EQ(launchFileRead.size(), 1u);
-    EXPECT_TRUE(launchFileRead[0].ends_with(" @ 正在读取启动配置...")) << launchFileRead[0];
-    std::vector<Shown> frameEnds(shown.begin() + 1, shown.end());
-    if (!frameEnds.empty() && frameEnds.front() == Shown{"正在读取启动配置...", 0}) frameEnds.erase(frameEnds.begin());
-    EXPECT_EQ(frameEnds,
-              (std::vector<Shown>{{"正在初始化运行环境...", 0},
-                                  {"正在检查资源更新...", 0},
-                                  {"正在初始化...", 0},
-                                  {"初始化中... ", 0.5f},
-                                  {"初始化中... ", 1},
-                                  {"正在检查资源更新...", 0},
-                                  {"正在进入游戏...", 0.9f}}));
+    // log lines of their stage instead: the launch file and the hot-update files are read in the
+    // step they are asked for, and the hot-update stage ends in the frame the resource stage
+    // settles.
+    EXPECT_EQ(std::vector<Shown>(shown.begin() + 1, shown.end()),
+              (std::vector<Shown>{{"正在初始化运行环境...", 0}, {"正在检查资源更新...", 0}, {"正在进入游戏...", 0.9f}}));
+    EXPECT_EQ(StagesAt(configStage->Lines(), {"[ResourceServerConfig] 包内配置已加载。"}), (Strings{"正在读取启动配置..."}));
+    EXPECT_EQ(StagesAt(hotfixStage->Lines(), {"[HotfixLauncher] AOT 补充元数据已加载: Game.Framework.dll.bytes",
+                                              "[HotfixLauncher] AOT 补充元数据已加载: Game.Platform.dll.bytes",
+                                              "[HotfixLauncher] 热更程序集已加载: Game.Hotfix.so"}),
+              (Strings{"正在初始化...", "初始化中... ", "初始化中... "}));
     EXPECT_EQ(shaderStage->Lines(),
               (Strings{"[ShaderPreload] 资源包里没有 Assets/GameRes/shaders/ShaderPreload.asset（旧包或尚未构建）。跳过预加载，shader "
                        "将按需编译。 @ 正在预加载着色器..."}));
@@ -98,10 +85,12 @@ TEST_F(BootTest, SecondBootInTheSameProcessRunsEveryStageAgain) {
                              "[ShaderPreload] 资源包里没有", "[E2EEntry] Initialize#1 1", "[E2EEntry] AfterSceneLoad 1"}) {
         EXPECT_EQ(Count(line), 2u) << line;
     }
-    // The second boot read the launch file again in its first stage (possibly within one frame).
-    const Strings launchFileRead = LaunchFileReads(configStage->Lines());
-    ASSERT_EQ(launchFileRead.size(), 2u);
-    EXPECT_TRUE(launchFileRead[1].ends_with(" @ 正在读取启动配置...")) << launchFileRead[1];
+    // The second boot showed its stages from the first again.
+    const auto configLines = configStage->Lines();
+    EXPECT_EQ(std::count_if(configLines.begin(), configLines.end(),
+                            [](const std::string& l) { return l.starts_with("[ResourceServerConfig] 包内配置已加载。") && l.ends_with(" @ 正在读取启动配置..."); }),
+              2);
+    EXPECT_EQ(std::vector<Shown>(shown.begin() + 1, shown.end()).front(), (Shown{"正在初始化运行环境...", 0}));
     EXPECT_EQ(shown.back(), (Shown{"正在进入游戏...", 0.9f}));
     EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
     EXPECT_EQ(UnexpectedOnHappyPath(), Strings{});

@@ -38,6 +38,7 @@ TEST_F(BootTest, NoEntryObjectAsksAndRetryReloadsTheModules) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
+        const size_t earlierHotfixLines = hotfixStage->Lines().size();  // the sink outlives a case
         UpToDate(c.module);
         // The user fixes nothing, but the packaged module is replaced before the retry: only a
         // reload can find the entry.
@@ -61,8 +62,15 @@ TEST_F(BootTest, NoEntryObjectAsksAndRetryReloadsTheModules) {
         }
         EXPECT_EQ(Count("[E2EEntry] created"), 1u);
         EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad"), 1u);
-        // The retry showed the hot-update stage again.
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), Shown{"正在初始化...", 0}), 2);
+        // The retry showed the hot-update stage again (its files are read in the step they are
+        // asked for, so the stage is seen at the lines of its first file).
+        const auto lines = hotfixStage->Lines();
+        EXPECT_EQ(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(earlierHotfixLines), lines.end(),
+                                [](const std::string& l) {
+                                    return l.starts_with("[HotfixLauncher] AOT 补充元数据已加载: Game.Framework.dll.bytes") &&
+                                           l.ends_with(" @ 正在初始化...");
+                                }),
+                  2);
     }
 }
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "hotfix/HotfixLauncher.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/e2e/BootFixture.h"
@@ -68,6 +71,10 @@ TEST_F(HotUpdateTest, DownloadedModuleIsTheOneThatRuns) {
     EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so"), 0u);
     EXPECT_EQ(Engine::SceneManager::ActiveScene().name, "LoginScene");
     EXPECT_EQ(UnexpectedOnHappyPath(), std::vector<std::string>{});
+    // The module ran from its checked cache file, mapped in place (not from a copy in memory).
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    EXPECT_NE(mapped.find(fs::canonical(Data()).string() + "/Packages/GameRes/files/"), std::string::npos);
 
     // The byte source serves the downloaded, verified module...
     EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
@@ -125,7 +132,9 @@ TEST_F(HotUpdateTest, ADamagedCachedModuleIsDownloadedAgainAndTheNewCodeRuns) {
     const fs::path cached = Data() / "Packages/GameRes/files" / key;
     std::string bytes = ReadText(cached);
     bytes[bytes.size() / 2] ^= 0x01;
-    WriteText(cached, bytes);
+    // The damaged copy replaces the file (as a damage between two runs would look to the next
+    // one): the first boot's module is still mapped from the file in this process.
+    Engine::Files::WriteAtomic(cached.string(), bytes, Engine::FileDurability::Unflushed);
 
     ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
     EXPECT_EQ(Count("[ResourcePackage] Assets/GameRes/hotfix/Game.Hotfix.so: the cached file "), 1u);

@@ -40,8 +40,9 @@ TEST_F(BootTest, ResourceStageThatAlwaysFailsAsksThreeTimesThenQuits) {
     EXPECT_EQ(Errors().back(), "[GameEntry] 已重试 3 次仍未成功，退出游戏。");
     // Four start-ups, so three restarts, each shown on the screen.
     EXPECT_EQ(Count("[ResourceSystem] 资源系统启动失败"), 4u);
-    EXPECT_EQ(BootStages(shown), (std::vector<Shown>{{"正在读取启动配置...", 0},
-                                                     {"正在初始化运行环境...", 0},
+    // (The launch file is read in the step it is asked for: its stage is replaced within that
+    // frame.)
+    EXPECT_EQ(BootStages(shown), (std::vector<Shown>{{"正在初始化运行环境...", 0},
                                                      {"正在检查资源更新...", 0},
                                                      {"正在重试资源更新（1/3）...", 0},
                                                      {"正在重试资源更新（2/3）...", 0},
@@ -61,9 +62,9 @@ TEST_F(BootTest, ResourceStageThatFailsOnceRetriesAndGoesOn) {
     EXPECT_EQ(dialogs[0].content, "资源更新失败，请检查网络连接后重试。\n\n\n\n（重试 1/3）");
     EXPECT_EQ(ResourceFailureLines(Errors()).size(), 1u);
     const auto stages = BootStages(shown);
-    ASSERT_GE(stages.size(), 4u);
-    EXPECT_EQ(stages[2], (Shown{"正在检查资源更新...", 0}));
-    EXPECT_EQ(stages[3], (Shown{"正在重试资源更新（1/3）...", 0}));
+    ASSERT_GE(stages.size(), 3u);
+    EXPECT_EQ(stages[1], (Shown{"正在检查资源更新...", 0}));
+    EXPECT_EQ(stages[2], (Shown{"正在重试资源更新（1/3）...", 0}));
     EXPECT_EQ(stages.back(), (Shown{"正在进入游戏...", 0.9f}));
     EXPECT_TRUE(ProviderIsPackage());
     EXPECT_EQ(EntryLines().size(), 5u);

@@ -1,7 +1,9 @@
 // Files: atomic replacement at both durability levels, failures that name the file and leave the
-// old content, concurrent writers, bounded whole-file reads, and the thread-safe errno text.
+// old content, concurrent writers, bounded whole-file reads, whole-buffer writes, the thread-safe
+// errno text, and read-only mappings of whole files.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/Files.h"
+#include "platform/engine/MappedFile.h"
 #include "tests/engine/web/TempFolder.h"
 
 namespace {
@@ -164,3 +167,56 @@ TEST(FilesTest, ErrnoTextGivesTheSystemTextOnEveryThread) {
 }
 
 }  // namespace
+
+TEST(FilesTest, WriteAllWritesEveryByteOrReturnsTheError) {
+    WebTest::TempFolder folder;
+    const fs::path path = folder.Path() / "out.bin";
+    const std::string bytes = std::string("a\0b", 3) + std::string(3 << 20, 'w');  // more than one write may take
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(Files::WriteAll(fd, bytes), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(Read(path), bytes);
+    const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(Files::WriteAll(readOnly, "x"), EBADF);
+    ::close(readOnly);
+}
+
+TEST(MappedFileTest, MapsTheWholeFileOrNamesItInTheError) {
+    WebTest::TempFolder folder;
+    const fs::path file = folder.Path() / "data.bin", empty = folder.Path() / "empty.bin";
+    const std::string bytes = std::string("\0mapped\n", 8) + std::string(100000, 'm');
+    Write(file, bytes);
+    Write(empty, "");
+    {
+        Engine::MappedFile mapped(file.string());
+        EXPECT_EQ(mapped.Size(), bytes.size());
+        EXPECT_TRUE(mapped.Bytes() == bytes);
+        Engine::MappedFile moved = std::move(mapped);
+        EXPECT_TRUE(moved.Bytes() == bytes) << "the mapping moves with the object";
+        EXPECT_EQ(mapped.Size(), 0u);
+    }
+    EXPECT_TRUE(Engine::MappedFile(empty.string()).Bytes().empty());
+
+    struct Case {
+        const char* label;
+        fs::path path;
+        uint64_t maxBytes;
+        const char* reason;
+    } cases[] = {
+        {"missing", folder.Path() / "absent.bin", UINT64_MAX, "cannot open"},
+        {"a folder", folder.Path(), UINT64_MAX, "not a regular file"},
+        {"over the limit", file, bytes.size() - 1, "more than the limit"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Engine::MappedFile mapped(c.path.string(), c.maxBytes);
+            ADD_FAILURE() << c.label << ": mapped";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), c.path.string()) << c.label;
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.label << ": " << e.what();
+        }
+    }
+}

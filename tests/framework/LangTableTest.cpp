@@ -11,7 +11,9 @@ namespace {
 using Core::detail::LangTable;
 
 // The table against std::map under random stores, replacements, cancelled records and lookups in
-// and out of insertion order, across rehashes and arena blocks.
+// and out of insertion order, across rehashes and arena blocks. Stores are indexed in batches:
+// each round stores 20,000 pairs with a lookup half way, so the later half replaces keys both of
+// its own batch and of the batch indexed before it.
 TEST(LangTable, BehavesLikeAMap) {
     LangTable table;
     std::map<std::string, std::string> reference;
@@ -20,6 +22,9 @@ TEST(LangTable, BehavesLikeAMap) {
         for (int i = 0; i < 20000; ++i) {
             const std::string key = "@k" + std::to_string(rng() % 5000);
             const std::string value(rng() % 40, static_cast<char>('a' + rng() % 26));
+            if (i == 10000) {
+                EXPECT_EQ(table.Size(), reference.size());  // indexes the first half
+            }
             if (rng() % 7 == 0) {
                 char* out = table.Begin(key, value.size() + 8);
                 out[0] = 'x';

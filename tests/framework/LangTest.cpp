@@ -149,6 +149,25 @@ TEST_F(LangTest, InitLanguagePackageAcceptsEachPackageKind) {
     EXPECT_THROW(Lang::InitLanguagePackage(Core::Object(Core::TextResourcePtr())), Engine::ArgumentNullError);
 }
 
+// Values stored through the fast copy come out as NormalizeLanguageValue makes them, also where
+// the copy takes its other paths: long values, a garbled tail, broken bytes next to brackets.
+TEST_F(LangTest, StoredValuesAreNormalisedLikeNormalizeLanguageValue) {
+    const std::string longClean = "这是一个足够长的句子，<color=red>危险</color>，还有更多的字";
+    const std::string garbledTail = "一段很长的正常文字在前面，" + Garbled("中文测试");
+    const std::unordered_map<std::string, std::string> values = {
+        {"@long", longClean},
+        {"@tail", garbledTail},
+        {"@broken", "\xE4<b>"},
+        {"@brokenBytes", "\xE4<b>\xE9"},
+        {"@short", "<i>"},
+        {"@escaped", "长文字里有一个转义\\n在这里，还有<b>"},
+    };
+    Lang::InitLanguagePackage(Core::Object(values));
+    for (const auto& [key, value] : values) EXPECT_EQ(Lang::Get(key), Lang::NormalizeLanguageValue(value)) << key;
+    // A byte that is no character does not hide the bracket after it.
+    EXPECT_EQ(Lang::Get("@brokenBytes"), "\xE4[b]\xE9");
+}
+
 TEST(LangReaders, IsEscapedCountsBackslashes) {
     EXPECT_FALSE(Core::detail::IsEscaped("a\\\\\"", 3));   // two backslashes
     EXPECT_TRUE(Core::detail::IsEscaped("a\\\\\\\"", 4));  // three

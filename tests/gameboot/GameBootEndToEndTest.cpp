@@ -14,7 +14,10 @@ TEST_F(GameBootEndToEnd, FirstBootDownloadsV2AndTheSecondDownloadsNothing) {
     auto app = AppFor("app-local", LocalCdn());
     auto first = RunGameBoot(app, "data-fresh", "--answers confirm");
     EXPECT_EQ(first.code, 0) << first.log << first.errors;
-    EXPECT_NE(first.log.find("info [ResourceUpdate] 资源下载完成：4 个文件"), std::string::npos) << first.log;
+    EXPECT_NE(first.log.find("info [ResourceUpdate] 资源下载完成：5 个文件"), std::string::npos) << first.log;
+    // The module and the world map change in part between v1 (built in) and v2: they come as patches.
+    EXPECT_NE(first.log.find("info [ResourcePackage] GameRes v2: 4 of 5 files come as patches"), std::string::npos)
+        << first.log;
     EXPECT_NE(first.log.find("info [Game.Hotfix] Initialize, module version 2"), std::string::npos);
     EXPECT_NE(first.log.find("info [Game.Hotfix] 资源包公告：版本 2 已更新"), std::string::npos);
     EXPECT_NE(first.log.find("info [Game.Hotfix] 登录界面已就绪"), std::string::npos);

@@ -92,7 +92,7 @@ TEST_F(WindowHost, ClickingTheUpdateDialogBringsTheV2Logo) {
     EXPECT_EQ(ReadFile(codeFile), "0\n");
 
     const std::string log = LogOf("data-window");
-    EXPECT_NE(log.find("info [ResourceUpdate] 资源下载完成：4 个文件"), std::string::npos) << log;
+    EXPECT_NE(log.find("info [ResourceUpdate] 资源下载完成：5 个文件"), std::string::npos) << log;
     EXPECT_NE(log.find("info [gameboot] 玩家按 q 退出。"), std::string::npos) << log;
 
     auto shot = LoadPicture(*login);

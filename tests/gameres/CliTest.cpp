@@ -185,6 +185,52 @@ TEST_F(CliTest, KeygenBuildVerifyAndInstall) {
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes" / "v1" / fs::path(file).filename()), "aaaa");
 }
 
+TEST_F(CliTest, BuildMakesPatchesAndVerifyAppliesThem) {
+    const std::string key = keyFile, out = (temp / "out").string();
+    const std::string atlas = AssetsTest::RandomBytes(400000, 3);
+    std::string changed = atlas;
+    changed.replace(1000, 2000, AssetsTest::RandomBytes(2000, 4));
+    const auto build = [&](const std::string& version, const std::string& content, std::vector<std::string> extra = {}) {
+        AssetsTest::WriteText(temp / ("art-" + version) / "atlas.bin", content);
+        std::vector<std::string> args{"build", (temp / ("art-" + version)).string(), "--out", out, "--version", version,
+                                      "--key", key};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Tool(args);
+    };
+    ASSERT_EQ(build("v1", atlas).exitCode, 0);
+    auto v2 = build("v2", changed);
+    ASSERT_EQ(v2.exitCode, 0) << v2.err;
+    EXPECT_THAT(v2.out, HasSubstr("patches from v1: 1 made"));
+    auto v3 = build("v3", atlas + "tail", {"--patch-from", "0"});
+    ASSERT_EQ(v3.exitCode, 0) << v3.err;
+    EXPECT_THAT(v3.out, testing::Not(HasSubstr("patches from")));
+    EXPECT_EQ(std::count(v2.out.begin(), v2.out.end(), '\n'), 1) << "one summary line: " << v2.out;
+    EXPECT_THAT(AssetsTest::ReadText(temp / "out/v3/GameRes.manifest.json"), testing::Not(HasSubstr("\"patches\"")));
+
+    auto verify = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"});
+    ASSERT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_THAT(verify.out, HasSubstr("1 patches (1 applied to their old content)"));
+
+    // The status of v3 (no patches): devices on v2 and v1 download it whole.
+    auto status = Tool({"status", out});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_THAT(status.out, HasSubstr("patches of v3:\n  devices on v2: 1 files to download, 0 as patches"));
+    // A prune keeps the patch files the versions it keeps list.
+    ASSERT_EQ(Tool({"prune", out, "--keep", "3"}).exitCode, 0);
+    EXPECT_EQ(Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"}).exitCode, 0);
+
+    // A patch that no longer gives the asset is named, whether its bytes or its old content are wrong.
+    fs::path patch;
+    for (const auto& e : fs::directory_iterator(temp / "out/v2"))
+        if (e.path().extension() == ".patch") patch = e.path();
+    const std::string good = AssetsTest::ReadText(patch);
+    AssetsTest::WriteText(patch, good.substr(0, good.size() / 2));
+    auto damaged = Tool({"verify", out, "--pub", publicKeyFile, "--version", "v2"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.err, HasSubstr(patch.filename().string()));
+    EXPECT_THAT(damaged.err, HasSubstr("patch of Assets/GameRes/atlas.bin"));
+}
+
 TEST_F(CliTest, ServeWithoutAPortPicksAFreeOneAndPrintsItFirst) {
     AssetsTest::WriteText(cdn / "GameRes.version", "v7\n");
     Child serve({GAMERES_EXE, "serve", cdn.string()});

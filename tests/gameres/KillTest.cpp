@@ -16,6 +16,7 @@
 #include "platform/assets/FreshnessState.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "tests/gameres/GameResFixture.h"
+#include "tests/assets/TestSupport.h"
 
 using namespace GameResTest;
 using Assets::OperationStatus;
@@ -78,6 +79,82 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
         EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text().size(), content.size());
     }
     EXPECT_LT(completedRuns, 10) << "no kill landed before the end of a download";
+}
+
+// The same for updates that come as patches: kills while patches are applied leave no committed
+// file that is wrong, and a later run finishes with the exact new bytes.
+TEST_F(GameResFixture, KillsWhilePatchingLeaveNoBadFile) {
+    AssetsTest::Files v1, v2;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "big/" + std::to_string(i) + ".bin";
+        v1[name] = AssetsTest::RandomBytes(12 << 20, static_cast<uint32_t>(10 + i));
+        v2[name] = v1[name];
+        for (size_t at = 4096; at + 8192 < v2[name].size(); at += 1 << 20)
+            v2[name].replace(at, 8192, AssetsTest::RandomBytes(8192, static_cast<uint32_t>(at + i)));
+    }
+    Build("v1", v1);
+    const auto built = Build("v2", v2);
+    for (const auto& entry : built.manifest.Entries()) ASSERT_EQ(entry.patches.size(), 1u) << entry.address;
+    GameRes::CdnServer server(cdn.string(), {.delaySeconds = 0.02, .faultPattern = ".patch"});
+    server.Start(0);
+    auto remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server.BaseUrl()});
+
+    // The cache at v1, kept aside so that every trial has patches to apply.
+    Await(package->InitializeAsync(HostParameters(remote)));
+    remote->SetVersion("v1");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 30))->Status(), OperationStatus::Succeeded);
+    auto first = package->CreateResourceDownloader(4, 1);
+    first->BeginDownload();
+    ASSERT_EQ(Await(first, 60)->Status(), OperationStatus::Succeeded);
+    Restart();
+    const fs::path saved = temp / "v1-cache";
+    fs::copy(CacheFiles(), saved);
+    const fs::path filesFolder = CacheFiles();
+
+    std::mt19937 random(20240602);
+    int killedWhilePatching = 0;
+    for (int trial = 0; trial < 10; ++trial) {
+        for (const auto& entry : fs::directory_iterator(saved))
+            fs::copy_file(entry.path(), CacheFiles() / entry.path().filename(), fs::copy_options::skip_existing);
+        for (const auto& entry : built.manifest.Entries())
+            if (random() % 2) fs::remove(CacheFiles() / entry.CacheKey());
+        std::vector<std::string> args{DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()};
+        if (trial % 2) args.push_back("sync");
+        Child child(args, false);
+        // Killed a moment after a patch result starts to be written, when one is.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool patching = false;
+        while (!patching && std::chrono::steady_clock::now() < until) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(filesFolder, ec))
+                patching = patching || entry.path().filename().string().ends_with(".patched.part");
+            if (!patching) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (patching) std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15)(random)));
+        child.Signal(SIGKILL);
+        child.Wait();
+        killedWhilePatching += patching;
+
+        Restart();
+        auto init = Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
+        ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
+        EXPECT_EQ(init->RemovedFileCount(), 0) << "trial " << trial << ": a committed entry was wrong";
+    }
+    EXPECT_GE(killedWhilePatching, 5) << "most kills should land while a patch is applied";
+
+    // What the kills left finishes normally.
+    Restart();
+    Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
+    remote->SetVersion("v2");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
+    auto last = package->CreateResourceDownloader(4, 1);
+    last->BeginDownload();
+    ASSERT_EQ(Await(last, 60)->Status(), OperationStatus::Succeeded) << last->Error();
+    for (const auto& [path, content] : v2) {
+        auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/" + path);
+        ASSERT_TRUE(handle->IsValid()) << handle->Error();
+        EXPECT_TRUE(handle->GetAssetObject<Assets::RawBytesAsset>()->Text() == content) << path;
+    }
 }
 
 // The accepted sequence is written once the new version's manifest verified: a downloader killed

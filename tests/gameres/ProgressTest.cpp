@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -148,5 +149,23 @@ TEST(ProgressTest, ReportsFromSeveralThreadsGiveEachTenthOnceInOrder) {
             for (int64_t n = done.fetch_add(1) + 1; n <= 1000; n = done.fetch_add(1) + 1) callback("packaging files", n, 1000);
         });
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(err.str(), Tenths("packaging files", 1000));
+    // The threads race, so the report that crosses a tenth may carry a count a little past it
+    // ("701/1000 (70%)"); each tenth still gets exactly one line, in order, with a count that
+    // reached it, and the last line is the whole step.
+    std::istringstream lines(err.str());
+    const std::regex line(R"(gameres build: packaging files (\d+)/1000 \((\d+)%\))");
+    int tenth = 0;
+    int64_t previous = 0;
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        ++tenth;
+        const int64_t count = std::stoll(match[1]);
+        EXPECT_EQ(std::stoi(match[2]), tenth * 10) << text;
+        EXPECT_GE(count, tenth * 100) << text;
+        EXPECT_GT(count, previous) << text;
+        previous = count;
+    }
+    EXPECT_EQ(tenth, 10) << err.str();
+    EXPECT_EQ(previous, 1000) << err.str();
 }

@@ -1,6 +1,8 @@
 // The resource-package byte source, on real packages built with the gameres library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "hotfix/HotfixAssetProvider.h"
@@ -38,7 +40,19 @@ protected:
     }
     // A source over the launcher's package, as the boot makes it.
     static HotfixAssetProvider Source() { return HotfixAssetProvider(KestrelLauncher::Package()); }
+    // Every file of the packaged files folder writable by its owner only (whatever the umask), or
+    // by the group too.
+    void SetPackagedModes(fs::perms perms) {
+        for (const auto& entry : fs::recursive_directory_iterator(Streaming()))
+            if (entry.is_regular_file()) fs::permissions(entry.path(), perms);
+    }
 };
+
+std::string AsText(const std::optional<HotRuntime::ModuleFile>& file) {
+    if (!file) return "<nothing>";
+    const auto bytes = file->ReadAll();
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST_F(HotfixAssetProviderTest, CandidateOrder) {
     ReadyWith({{"Assets/GameRes/hotfix/hotfix_list.txt", "list"},
@@ -67,12 +81,29 @@ TEST_F(HotfixAssetProviderTest, CandidateOrder) {
         {"Hotfix/Whole.dll", "<nothing>", "[HotfixAssetProvider] 资源包内未找到 Whole.dll，将回落包内 baseline。"},
         {"Hotfix/Missing.dll.bytes", "<nothing>", "[HotfixAssetProvider] 资源包内未找到 Missing.dll.bytes，将回落包内 baseline。"},
     };
+    SetPackagedModes(fs::perms(0644));
     for (const auto& c : cases) {
         log->Clear();
         EXPECT_EQ(AsText(Source().Read(c.relativePath)), c.bytes) << c.relativePath;
         if (c.infoLine.empty()) EXPECT_TRUE(log->Messages().empty()) << c.relativePath;
         else EXPECT_EQ(log->Messages(), std::vector<std::string>{c.infoLine}) << c.relativePath;
+        // The file form finds the same file, logs the same line for a hit and nothing for a miss
+        // (the reader then asks Read, which logs it).
+        log->Clear();
+        EXPECT_EQ(AsText(Source().OpenFile(c.relativePath)), c.bytes) << c.relativePath;
+        if (c.infoLine.empty() || c.bytes == "<nothing>") EXPECT_TRUE(log->Messages().empty()) << c.relativePath;
+        else EXPECT_EQ(log->Messages(), std::vector<std::string>{c.infoLine}) << c.relativePath;
     }
+}
+
+// A checked file that others than its owner may write is no module file: OpenFile leaves it to
+// Read, whose copy in memory cannot change after its check.
+TEST_F(HotfixAssetProviderTest, AFileOthersMayWriteIsServedAsBytesOnly) {
+    ReadyWith({{"Assets/GameRes/hotfix/Game.Hotfix.so", "module"}});
+    SetPackagedModes(fs::perms(0664));
+    EXPECT_EQ(AsText(Source().OpenFile("Hotfix/Game.Hotfix.so")), "<nothing>");
+    EXPECT_TRUE(log->Messages().empty());
+    EXPECT_EQ(AsText(Source().Read("Hotfix/Game.Hotfix.so")), "module");
 }
 
 TEST_F(HotfixAssetProviderTest, PathsOutsideTheHotfixFolderAreNeverServed) {

@@ -48,11 +48,13 @@ protected:
         Engine::Application::SetStreamingAssetsPath(packaged_.string());
         Engine::Application::SetPersistentDataPath((root_ / "PersistentData").string());
         HotfixLauncher::DllBytesProvider = nullptr;
+        HotfixLauncher::DllFileProvider = nullptr;
         references_ = HotRuntime::TypeRegistry::Find(HotfixLauncher::AotGenericReferencesTypeName);
     }
 
     void TearDown() override {
         HotfixLauncher::DllBytesProvider = nullptr;
+        HotfixLauncher::DllFileProvider = nullptr;
         // Puts the generated reference list back when a test replaced or removed it.
         if (references_) HotRuntime::TypeRegistry::Register(*references_);
         EngineTest::TearDown();

@@ -48,6 +48,65 @@ TEST(SdkActionQueueTest, ManyProducersOneConsumerKeepEachProducersOrder) {
     for (int p = 0; p < Producers; ++p) EXPECT_EQ(next[p], PerProducer);
 }
 
+// Two producers hand a baton back and forth, so every push happens before the next one starts:
+// the consumer, running all the while, must see the pushes in exactly that order.
+TEST(SdkActionQueueTest, PushesThatFollowEachOtherAcrossThreadsRunInThatOrder) {
+    SdkActionQueue queue;
+    constexpr int Total = 20000;
+    std::atomic<int> turn{0};  // the number of the next push; even ones are thread 0's
+    std::vector<int> seen;
+    seen.reserve(Total);
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 2; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = p; i < Total; i += 2) {
+                while (turn.load(std::memory_order_acquire) != i) std::this_thread::yield();
+                queue.Push([&seen, i] { seen.push_back(i); });
+                turn.store(i + 1, std::memory_order_release);
+            }
+        });
+    }
+    std::function<void()> action;
+    while (static_cast<int>(seen.size()) < Total) {
+        if (queue.TryPop(action)) action();
+        else std::this_thread::yield();
+    }
+    for (auto& t : producers) t.join();
+    bool inOrder = true;
+    for (int i = 0; i < Total; ++i) inOrder = inOrder && seen[i] == i;
+    EXPECT_TRUE(inOrder);
+}
+
+// Producer threads come and go (SDK callback threads do): actions pushed by a thread that has
+// ended still run, and every node is released whichever finishes first, the thread or the pump.
+TEST(SdkActionQueueTest, ActionsOfProducerThreadsThatEndedRunAndAreReleased) {
+    auto captured = std::make_shared<int>(0);
+    SdkActionQueue queue;
+    int ran = 0;
+    std::function<void()> action;
+    for (int round = 0; round < 50; ++round) {
+        const int pushes = 1 + round % 70;  // within one node block and across two
+        std::atomic<bool> pushed{false}, pumped{false};
+        const bool threadEndsFirst = round % 2 == 0;
+        std::thread producer([&] {
+            for (int i = 0; i < pushes; ++i) queue.Push([captured, &ran] { ++ran; });
+            pushed = true;
+            if (!threadEndsFirst)
+                while (!pumped.load()) std::this_thread::yield();
+        });
+        if (threadEndsFirst) producer.join();
+        while (!pushed.load()) std::this_thread::yield();
+        while (queue.TryPop(action)) action();
+        action = nullptr;
+        pumped = true;
+        if (!threadEndsFirst) producer.join();
+    }
+    int expected = 0;
+    for (int round = 0; round < 50; ++round) expected += 1 + round % 70;
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(captured.use_count(), 1);
+}
+
 TEST(SdkActionQueueTest, ClearDropsWithoutRunningAndTheQueueStaysUsable) {
     SdkActionQueue queue;
     int ran = 0;

@@ -66,6 +66,7 @@ protected:
         Game::AOT::ResourceUpdateFlow::Reset();
         Game::AOT::ShaderPreload::Reset();
         Game::AOT::HotfixLauncher::DllBytesProvider = nullptr;
+        Game::AOT::HotfixLauncher::DllFileProvider = nullptr;
         Game::AOT::ResourceUpdateFlow::BootScreenSource = nullptr;
     }
 

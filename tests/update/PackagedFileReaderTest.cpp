@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override {
         PackagedFileReader::DllBytesProvider = nullptr;
+        PackagedFileReader::DllFileProvider = nullptr;
         UpdateTestBase::TearDown();
     }
 
@@ -149,8 +150,11 @@ TEST_F(PackagedFileReaderTest, TheProviderIsAskedInTheFirstStep) {
     EXPECT_TRUE(got);
 }
 
+// A folder that is an address is read through the web request, in a later frame; a read
+// abandoned while it waits releases the request and never answers.
 TEST_F(PackagedFileReaderTest, AReadAbandonedWhileItWaitsNeverAnswers) {
     Write("Hotfix/big.bin", std::string(4 * 1024 * 1024, '\x07'));
+    Engine::Application::SetStreamingAssetsPath("file://" + std::filesystem::absolute(packaged_).string());
     bool answered = false;
     auto handle = Engine::StartRoutine(
         PackagedFileReader::ReadPackagedFileBytes("Hotfix/big.bin", [&](std::optional<Bytes>) { answered = true; }));
@@ -161,6 +165,78 @@ TEST_F(PackagedFileReaderTest, AReadAbandonedWhileItWaitsNeverAnswers) {
     EXPECT_FALSE(answered);
     // The reader still works afterwards.
     EXPECT_EQ(Read("Hotfix/big.bin")->size(), 4u * 1024 * 1024);
+}
+
+// A plain folder needs no request: the read answers in the step it is issued, so it costs the boot
+// no frame.
+TEST_F(PackagedFileReaderTest, APlainFolderAnswersInTheStepTheReadIsIssued) {
+    Write("Hotfix/hotfix_list.txt", "Game.Hotfix.so\n");
+    std::optional<Bytes> answer;
+    auto handle = Engine::StartRoutine(
+        PackagedFileReader::ReadPackagedFileBytes("Hotfix/hotfix_list.txt", [&](std::optional<Bytes> bytes) { answer = std::move(bytes); }));
+    EXPECT_FALSE(handle.IsRunning());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::string(answer->begin(), answer->end()), "Game.Hotfix.so\n");
+}
+
+TEST_F(PackagedFileReaderTest, ModulesComeAsCheckedFilesWhereTheyAreFilesAndAsBytesElsewhere) {
+    Write("Hotfix/Game.Hotfix.so", "packaged module");
+    Write("Hotfix/Shared.so", "packaged, writable by the group");
+    std::filesystem::permissions(packaged_ / "Hotfix/Shared.so", std::filesystem::perms(0664));
+    const auto fromPackage = root_ / "checked.so";
+    UpdateTest::WriteFile(fromPackage, "checked by the package");
+    for (const auto& path : {packaged_ / "Hotfix/Game.Hotfix.so", fromPackage})  // whatever the umask
+        std::filesystem::permissions(path, std::filesystem::perms(0644));
+    struct Answer {
+        std::string form;  // "file", "bytes" or "none"
+        std::string content;
+    };
+    const auto readModule = [&](const std::string& relative) {
+        Answer answer{"none", ""};
+        EXPECT_TRUE(RunToEnd(PackagedFileReader::ReadPackagedModule(relative, [&](PackagedFileReader::Module module) {
+            if (module.file) answer = {"file", [&] {
+                                          const auto bytes = module.file->ReadAll();
+                                          return std::string(bytes.begin(), bytes.end());
+                                      }()};
+            else if (module.bytes) answer = {"bytes", std::string(module.bytes->begin(), module.bytes->end())};
+        })));
+        return answer;
+    };
+    struct Case {
+        const char* label;
+        PackagedFileReader::FileProvider files;
+        PackagedFileReader::BytesProvider bytes;
+        const char* path;
+        const char* form;
+        const char* content;
+    };
+    const auto fileOf = [](const std::filesystem::path& path) {
+        return [path](const std::string&) { return HotRuntime::ModuleFile::Open(path.string()); };
+    };
+    const auto bytesOf = [](const char* text) {
+        return [text](const std::string&) { return std::optional<Bytes>(ToBytes(text)); };
+    };
+    const auto nothing = [](const std::string&) { return std::optional<HotRuntime::ModuleFile>(); };
+    const auto throwing = [](const std::string&) -> std::optional<HotRuntime::ModuleFile> { throw std::runtime_error("boom"); };
+    const Case cases[] = {
+        {"the file provider answers first", fileOf(fromPackage), bytesOf("provided"), "Hotfix/Game.Hotfix.so", "file", "checked by the package"},
+        {"no file: the bytes provider", nothing, bytesOf("provided"), "Hotfix/Game.Hotfix.so", "bytes", "provided"},
+        {"a throwing file provider falls through", throwing, bytesOf("provided"), "Hotfix/Game.Hotfix.so", "bytes", "provided"},
+        {"no provider: the packaged file in place", nullptr, nullptr, "Hotfix/Game.Hotfix.so", "file", "packaged module"},
+        {"a packaged file others may write: its bytes", nullptr, nullptr, "Hotfix/Shared.so", "bytes", "packaged, writable by the group"},
+        {"missing", nullptr, nullptr, "Hotfix/absent.so", "none", ""},
+        {"refused before any source", fileOf(fromPackage), bytesOf("provided"), "Hotfix/../checked.so", "none", ""},
+    };
+    for (const auto& c : cases) {
+        PackagedFileReader::DllFileProvider = c.files;
+        PackagedFileReader::DllBytesProvider = c.bytes;
+        const Answer answer = readModule(c.path);
+        EXPECT_EQ(answer.form, c.form) << c.label;
+        EXPECT_EQ(answer.content, c.content) << c.label;
+    }
+    PackagedFileReader::DllFileProvider = nullptr;
+    EXPECT_EQ(Lines(LogLevel::Warning),
+              std::vector<std::string>{"[HotfixLauncher] 注入的字节来源抛异常，回落包内：Hotfix/Game.Hotfix.so -> boom"});
 }
 
 TEST_F(PackagedFileReaderTest, AFolderWithSpacesAndSignsInItsNameIsRead) {

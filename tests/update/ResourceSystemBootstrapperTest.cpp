@@ -63,6 +63,24 @@ TEST_F(ResourceSystemBootstrapperTest, WaitCreatesTheHostAndEndsWhenSettled) {
     EXPECT_TRUE(Engine::World::Roots().back()->SurvivesSceneLoad());
 }
 
+// The start-up begins in the step that asks for it, not at the host's first run a frame later:
+// the boot waits for it, so every frame in between would be a frame more of boot.
+TEST_F(ResourceSystemBootstrapperTest, TheStartUpBeginsInTheStepEnsureStartedIsCalled) {
+    BuildVersion("v1", kV1);
+    InstallBuiltin();
+    const int64_t frame = Engine::Time::FrameCount();
+    ResourceSystemBootstrapper::EnsureStarted();
+    EXPECT_EQ(Engine::Time::FrameCount(), frame);
+    EXPECT_EQ(log->Count("[KestrelLauncher] offline play mode"), 1u) << "the launcher's first step has run";
+    ResourceSystemBootstrapper::EnsureStarted();
+    ASSERT_TRUE(Engine::FrameLoop::StepUntil([] {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return ResourceSystemBootstrapper::IsSettled();
+    }, 20000));
+    EXPECT_EQ(log->Count("[KestrelLauncher] offline play mode"), 1u) << "one start-up, also after the host's first run";
+    EXPECT_TRUE(ResourceSystemBootstrapper::IsReady());
+}
+
 TEST_F(ResourceSystemBootstrapperTest, FailedLauncherSkipsTheFlow) {
     InstallKeyOnly();
     StartCdn();  // no version on the CDN

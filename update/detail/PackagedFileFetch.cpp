@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/WebRequest.h"
 
@@ -40,6 +41,29 @@ std::string PackagedFileAddress(const std::string& folder, const std::string& re
     std::error_code error;
     auto absolute = std::filesystem::absolute(joined, error);
     return "file://" + EncodePath(error ? address : absolute.string());
+}
+
+std::optional<std::string> PackagedFilePath(const std::string& folder, const std::string& relativePath) {
+    std::string path = (std::filesystem::path(folder) / relativePath).string();
+    if (path.find("://") != std::string::npos) return std::nullopt;
+    return path;
+}
+
+std::optional<PackagedFileReader::Bytes> ReadLocalFile(const std::string& path, std::uint64_t maxBytes) {
+    try {
+        auto text = Engine::Files::ReadIfExists(path, maxBytes);
+        if (!text) return std::nullopt;
+        return PackagedFileReader::Bytes(text->begin(), text->end());
+    } catch (const Engine::FileError&) {
+        // Missing, a folder, unreadable: no answer, and the caller logs. Too large is a fault to
+        // see (a settings file that grew into hundreds of megabytes), so it is said.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size > maxBytes)
+            Engine::Log::Warning("[HotfixLauncher] 包内文件过大，不予读取：" + path + " -> " + std::to_string(size) +
+                                 " bytes, larger than the limit of " + std::to_string(maxBytes) + " bytes.");
+        return std::nullopt;
+    }
 }
 
 Engine::Routine FetchAddressRoutine(std::string address, PackagedFileReader::BytesCallback onResult,

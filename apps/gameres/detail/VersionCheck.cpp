@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "apps/gameres/PatchVerifier.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/Sha256.h"
 
@@ -22,19 +23,9 @@ void CheckFiles(const fs::path& dir, const Assets::PackageManifest& manifest, Ve
         report.bytes += entry.size;
         if (progress) progress("checking files", report.files, total);
         if (!checked.insert(entry.fileName).second) continue;
-        const auto path = (dir / entry.fileName).string();
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) {
-            report.problems.push_back(path + ": missing (" + entry.address + ")");
-            continue;
-        }
-        const uint64_t size = fs::file_size(path, ec);
-        if (ec || size != entry.size) {
-            report.problems.push_back(path + ": size " + std::to_string(size) + ", manifest says " +
-                                      std::to_string(entry.size) + " (" + entry.address + ")");
-        } else if (Assets::Sha256::OfFile(path) != entry.sha256) {
-            report.problems.push_back(path + ": SHA-256 does not match the manifest (" + entry.address + ")");
-        }
+        if (std::string problem = CheckFile((dir / entry.fileName).string(), entry.size, entry.sha256, entry.address);
+            !problem.empty())
+            report.problems.push_back(std::move(problem));
     }
 }
 
@@ -51,6 +42,17 @@ void CheckAgainstRecord(const VersionFolder& version, const std::string& manifes
 }
 
 }  // namespace
+
+std::string CheckFile(const std::string& path, uint64_t size, const std::string& sha256, const std::string& what) {
+    const std::string about = what.empty() ? "" : " (" + what + ")";
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return path + ": missing" + about;
+    const uint64_t actual = fs::file_size(path, ec);
+    if (ec || actual != size)
+        return path + ": size " + std::to_string(actual) + ", manifest says " + std::to_string(size) + about;
+    if (Assets::Sha256::OfFile(path) != sha256) return path + ": SHA-256 does not match the manifest" + about;
+    return {};
+}
 
 Assets::TrustedKeys KeysFor(const CdnFolder& folder, const Assets::TrustRoot& trust, const Assets::RotationChain& chain) {
     return Assets::TrustedKeys::Follow(trust, chain, folder.PathOf(Assets::RotationChain::FileName(folder.PackageName())));
@@ -95,6 +97,10 @@ void CheckVersion(const CdnFolder& folder, const Assets::VersionRecord* record, 
         report.problems.push_back(manifestPath + ": the manifest is for " + manifest.PackageName() + " version " +
                                   manifest.Version());
     CheckFiles(dir, manifest, report, progress);
+    auto patches = PatchVerifier::Check({folder.Root(), report.version, package, progress}, manifest);
+    report.patches = patches.patches;
+    report.patchesApplied = patches.applied;
+    for (auto& problem : patches.problems) report.problems.push_back(std::move(problem));
 }
 
 }  // namespace GameRes::detail

@@ -251,4 +251,14 @@ bool CacheStore::HadPartial(const std::string& key) const {
     return partialKeys_.count(key) != 0;
 }
 
+std::unordered_map<std::string, std::string> CacheStore::KeysOfContents(
+    const std::unordered_set<std::string>& sha256s) const {
+    std::unordered_map<std::string, std::string> found;
+    if (sha256s.empty()) return found;
+    std::lock_guard lock(mutex_);
+    for (const auto& key : keys_)
+        if (key.size() > 64 && sha256s.count(key.substr(0, 64))) found.emplace(key.substr(0, 64), key);
+    return found;
+}
+
 }  // namespace Assets::detail

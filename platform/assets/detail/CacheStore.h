@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/assets/PlayModeParameters.h"
@@ -83,6 +84,9 @@ public:
     // partial files made since are those of large files (always named) or of another process
     // (see PartFile: two writers of a small file both commit safely).
     bool HadPartial(const std::string& key) const;
+    // The keys of the verified files whose SHA-256 is one of `sha256s`, by that hash: one pass
+    // over the index, for the few old contents that patches start from.
+    std::unordered_map<std::string, std::string> KeysOfContents(const std::unordered_set<std::string>& sha256s) const;
 
 private:
     std::string root_;

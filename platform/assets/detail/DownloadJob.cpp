@@ -109,23 +109,23 @@ struct DownloadJob::CommitBatch {
 };
 
 DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
-                         std::vector<ManifestEntry> entries, int concurrency, int retryCount)
+                         std::vector<DownloadFile> files, int concurrency, int retryCount)
     : package_(std::move(package)), manifest_(std::move(manifest)),
-      generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache), concurrency_(concurrency), retryCount_(retryCount),
+      generation_(package_->activeGeneration.load(std::memory_order_relaxed)), cache_(package_->cache),
+      files_(std::move(files)), concurrency_(concurrency), retryCount_(retryCount),
       syncWrites_(package_->cacheParameters.syncWrites), settings_(package_->Transfer()),
       links_([this](LinkQueue::Item& item, const std::string& error) { Linked(item, error); }),
-      largeFiles_(CountLarge(entries)), board_(largeFiles_) {
+      largeFiles_(CountLarge(files_)), board_(largeFiles_) {
     settings_.downloadCancelled = &cancelled_;
-    files_.reserve(entries.size());
-    for (auto& entry : entries) files_.push_back({std::move(entry), {}});
 }
 
 bool DownloadJob::IsLarge(const ManifestEntry& entry) const {
     return concurrency_ > 1 && entry.size >= PieceBoard::MinFileBytes;
 }
 
-int DownloadJob::CountLarge(const std::vector<ManifestEntry>& entries) const {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [this](const auto& e) { return IsLarge(e); }));
+int DownloadJob::CountLarge(const std::vector<DownloadFile>& files) const {
+    return static_cast<int>(
+        std::count_if(files.begin(), files.end(), [this](const DownloadFile& f) { return IsLarge(f.entry); }));
 }
 
 DownloadJob::~DownloadJob() { Stop(); }
@@ -134,12 +134,15 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     if (started_) return;
     started_ = true;
     owner_ = owner;
-    for (auto& file : files_) file.urls = remote.GetRemoteUrls(file.entry.fileName);
+    for (auto& file : files_) {
+        file.urls = remote.GetRemoteUrls(file.entry.fileName);
+        if (file.patch) file.patch->urls = remote.GetRemoteUrls(file.patch->patch.fileName);
+    }
     EnsureCurl();
     // Room for everything first: a download that cannot fit fails at once, saying how much it
-    // needs, instead of filling the disk file by file.
+    // needs, instead of filling the disk file by file. A patched file needs its patch beside it.
     uint64_t total = 0;
-    for (const auto& file : files_) total += file.entry.size;
+    for (const auto& file : files_) total += file.entry.size + (file.patch ? file.patch->patch.size : 0);
     // The partial files are looked at only when the sizes alone do not fit (one stat per file).
     std::string problem = FreeSpaceProblem(cache_->FilesDir(), total);
     if (!problem.empty()) problem = FreeSpaceProblem(cache_->FilesDir(), BytesStillNeeded());
@@ -211,6 +214,14 @@ void DownloadJob::PostProgress() {
         else p.progress = p.totalCount > 0 ? static_cast<float>(p.currentCount) / p.totalCount : 1.0f;
         if (p.progress > 1) p.progress = 1;
         downloader->Report(p);
+    });
+}
+
+void DownloadJob::PostTotalGrowth(int64_t delta) {
+    // Posted before the progress notices that count the whole file's bytes, so the fraction the
+    // downloader reports stays within its total.
+    Engine::MainThread::Post([owner = owner_, delta] {
+        if (auto downloader = owner.lock()) downloader->totalBytes_ += delta;
     });
 }
 
@@ -321,6 +332,7 @@ void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
                 PostProgress();
                 break;
             case Outcome::Failed:
+            case Outcome::PatchUnusable:  // Fetch falls back to the whole file, so only its failure comes here
                 RecordFailure(file.entry.fileName, file.entry.fileName + " (" + file.entry.address + "): " + result.error,
                               result.error);
                 break;
@@ -329,6 +341,17 @@ void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
 }
 
 DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch) {
+    if (file.patch) {
+        TryResult patched = FetchPatched(easy, file, batch);
+        if (patched.outcome != Outcome::Failed && patched.outcome != Outcome::PatchUnusable) return patched;
+        if (settings_.Cancelled()) return patched;
+        NotePatchFallback(file, patched.error);
+    }
+    return FetchTries(easy, file, batch, nullptr);
+}
+
+DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch,
+                                               const DownloadFile* patchOf) {
     if (file.urls.empty()) return {Outcome::Failed, "no remote address"};
     TryResult last;
     for (int attempt = 0; attempt <= retryCount_ && !settings_.Cancelled(); ++attempt) {
@@ -337,7 +360,7 @@ DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& fi
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const auto& url : file.urls) {
             if (settings_.Cancelled()) break;
-            last = TryOnce(easy, file, url, batch);
+            last = TryOnce(easy, file, url, batch, patchOf);
             if (last.outcome != Outcome::Failed) return last;
         }
     }
@@ -345,10 +368,12 @@ DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& fi
 }
 
 DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url,
-                                            CommitBatch& batch) {
+                                            CommitBatch& batch, const DownloadFile* patchOf) {
     const std::string key = file.entry.CacheKey();
-    if (cache_->Has(key)) return {Outcome::Cached, {}};  // another downloader of this package got it meanwhile
-    OpenedPart opened = OpenPart(file.entry, key, url);
+    // Another downloader of this package got the file meanwhile.
+    if (cache_->Has(patchOf ? patchOf->entry.CacheKey() : key)) return {Outcome::Cached, {}};
+    // A patch is read back by the applier by its name, so it is never an unnamed file.
+    OpenedPart opened = OpenPart(file.entry, key, url, patchOf == nullptr);
     if (opened.done) return *opened.done;
     PartFile& part = opened.part;
 
@@ -368,28 +393,36 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
         return {Outcome::Failed, problem};
     }
     Received received{resumed.bytes, {}};
-    if (IsLarge(file.entry) && rest >= PieceBoard::MinFileBytes && !IsFileUrl(url))
+    // Pieces are for the large files the board counts (a patch is fetched by its worker alone).
+    if (!patchOf && IsLarge(file.entry) && rest >= PieceBoard::MinFileBytes && !IsFileUrl(url))
         received = board_.Write(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
     else if (rest > 0)
         received = TransferToFile(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, Ask::Rest,
                                   file.entry.size, hasher, credit);
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
-    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch);
-    if (result.outcome != Outcome::Failed) credit.Keep();
+    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch, patchOf);
+    // The bytes stay counted only for a file that made it (a patch that could not be used gives
+    // way to the whole file, whose bytes are counted instead).
+    if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued || result.outcome == Outcome::Handed)
+        credit.Keep();
     return result;
 }
 
-DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url) {
-    const std::string path = cache_->PartPath(key);
+DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url,
+                                              bool unnamedAllowed) {
     // A small file without a partial file to resume goes into an unnamed one (see PartFile).
-    if (unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes && !cache_->HadPartial(key)) {
+    if (unnamedAllowed && unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes &&
+        !cache_->HadPartial(key)) {
         if (PartFile part = PartFile::Unnamed(cache_->FilesDir(), unnamed_); part.IsOpen()) return {std::move(part), {}};
     }
-    PartFile part = PartFile::Named(path);
+    return LockNamed(key, url);
+}
+
+DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std::string& url) {
+    PartFile part = PartFile::Named(cache_->PartPath(key));
     if (!part.IsOpen()) return {{}, TryResult{Outcome::Failed, part.Error()}};
-    // One writer per partial file, also across downloaders and processes. Polled, so that a
-    // cancel is still seen while another writer holds it.
+    // Polled, so that a cancel is still seen while another writer holds it.
     while (!part.TryLock()) {
         if (settings_.Cancelled()) return {{}, TryResult{Outcome::Failed, url + ": cancelled"}};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -402,7 +435,8 @@ DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const 
 }
 
 DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url,
-                                                    uint64_t received, Sha256& hasher, CommitBatch& batch) {
+                                                    uint64_t received, Sha256& hasher, CommitBatch& batch,
+                                                    const DownloadFile* patchOf) {
     const ManifestEntry& entry = file.entry;
     if (received != entry.size)
         return {Outcome::Failed, url + ": incomplete (" + std::to_string(received) + " of " +
@@ -412,6 +446,7 @@ DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const Downlo
         part.Discard();  // a wrong file must not be resumed
         return {Outcome::Failed, url + ": SHA-256 mismatch (expected " + entry.sha256 + ", got " + digest + ")"};
     }
+    if (patchOf) return ApplyPatch(part, *patchOf, url);
     const std::string key = entry.CacheKey();
     if (syncWrites_) {  // named (OpenPart)
         if (part.Close() != 0) return {Outcome::Failed, SystemError(part.Describe() + ": cannot write")};

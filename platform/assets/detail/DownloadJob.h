@@ -10,6 +10,12 @@
 // a batch flush with syncWrites). See PartFile for the two kinds. A large file is fetched in pieces
 // over several connections once workers run out of files of their own (PieceBoard).
 //
+// A file planned as a patch (PatchPlan) is first fetched as its patch, with the same steps,
+// retries and failover: the verified patch is applied to the old content into a temporary file
+// under the new content's part lock, and the result, checked at full strength, is committed like
+// a downloaded file (DownloadJobPatch.cpp). Any failure of the patch (it cannot be had, fails its
+// hash, does not apply, the old content is gone) falls back to the whole file, logged once.
+//
 // Hand-off to the main thread: workers only touch atomics, the cache index (locked) and their
 // own files; every notification is a closure posted with Engine::MainThread::Post that holds a
 // weak reference to the downloader, so a downloader released meanwhile is simply not notified.
@@ -27,6 +33,7 @@
 #include "platform/assets/detail/PackageState.h"
 #include "platform/assets/detail/LinkQueue.h"
 #include "platform/assets/detail/PartFile.h"
+#include "platform/assets/detail/PatchPlan.h"
 #include "platform/assets/detail/PieceBoard.h"
 
 namespace Assets {
@@ -40,6 +47,7 @@ namespace Assets::detail {
 struct DownloadFile {
     ManifestEntry entry;
     std::vector<std::string> urls;
+    std::optional<PatchSource> patch;  // fetch this patch instead, falling back to the whole file
 };
 
 class DownloadJob final {
@@ -47,7 +55,7 @@ public:
     // `manifest` is the active manifest the files come from: once every file is in, the last worker
     // prunes the cache down to it (unless another manifest became active meanwhile).
     DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
-                std::vector<ManifestEntry> entries, int concurrency, int retryCount);
+                std::vector<DownloadFile> files, int concurrency, int retryCount);
     ~DownloadJob();
     DownloadJob(const DownloadJob&) = delete;
     DownloadJob& operator=(const DownloadJob&) = delete;
@@ -69,6 +77,7 @@ private:
         Queued,  // verified; committed by the worker's next batch flush (syncWrites)
         Handed,  // verified; linked and counted by the link queue (unnamed files)
         Failed,  // `error` says why; the part file is kept for resuming unless it was wrong
+        PatchUnusable,  // the verified patch cannot make the file: no retry, the whole file instead
     };
     struct TryResult {
         Outcome outcome = Outcome::Failed;
@@ -88,14 +97,28 @@ private:
     void TakeFiles(CurlEasy& easy, CommitBatch& batch);
     // A file that may be written in pieces (PieceBoard), with several workers to fetch them.
     bool IsLarge(const ManifestEntry& entry) const;
-    int CountLarge(const std::vector<ManifestEntry>& entries) const;
-    // Every try of every address of `file`, until one succeeds or the retries are spent.
+    int CountLarge(const std::vector<DownloadFile>& files) const;
+    // The file as its patch when it has one, else (or when the patch fails) whole.
     TryResult Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
-    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch);
-    // An unnamed file for a small file with nothing to resume, else the locked "<key>.part".
-    OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url);
+    // Every try of every address of `file`, until one succeeds or the retries are spent. With
+    // `patchOf`, `file` is the patch of that file, applied instead of committed.
+    TryResult FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch, const DownloadFile* patchOf);
+    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch,
+                      const DownloadFile* patchOf);
+    // An unnamed file for a small file with nothing to resume (when `unnamedAllowed`), else the
+    // locked "<key>.part" (LockNamed).
+    OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url, bool unnamedAllowed);
+    // "<key>.part", locked: one writer per file, also across downloaders and processes. Done
+    // (Cached) when the writer it waited for committed the file.
+    OpenedPart LockNamed(const std::string& key, const std::string& url);
     TryResult VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url, uint64_t received,
-                              Sha256& hasher, CommitBatch& batch);
+                              Sha256& hasher, CommitBatch& batch, const DownloadFile* patchOf);
+    // DownloadJobPatch.cpp: the patch route of one file.
+    TryResult FetchPatched(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
+    // Applies the verified patch in `patchPart` to `file`'s old content and commits the result.
+    TryResult ApplyPatch(PartFile& patchPart, const DownloadFile& file, const std::string& url);
+    // The one warning of a file whose patch was not used; its whole size joins the total.
+    void NotePatchFallback(const DownloadFile& file, const std::string& reason);
     // Flushes the batch to storage once, then gives its files their cache names.
     void CommitPending(CommitBatch& batch);
     // Counts a file the link queue linked (on whichever worker linked it).
@@ -104,6 +127,8 @@ private:
     void Credit(int64_t delta);
     void RecordFailure(const std::string& fileName, const std::string& summary, const std::string& error);
     void PostProgress();
+    // main thread, posted: the downloader's total grows by `delta` bytes (a patch that fell back).
+    void PostTotalGrowth(int64_t delta);
     void PostError(const std::string& fileName, const std::string& error);
     // A worker stopped by an error of its own (no transfer handle, no memory).
     void NoteWorkerStopped(const std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/assets/PatchFormat.h"
 #include "platform/assets/VersionRecord.h"
 #include "platform/assets/detail/TrustJson.h"
 
@@ -38,6 +39,46 @@ std::pair<raw_json_string, value> Member(Text::JsonStream& stream, simdjson::sim
     if (const auto error = field.key().get(key)) stream.Fail(error);
     if (const auto error = field.value().get(item)) stream.Fail(error);
     return {key, item};
+}
+
+// One patch object of an asset's "patches"; `at` names it in errors.
+ManifestPatch ReadPatch(Text::JsonStream& stream, value item, const std::string& at) {
+    simdjson::ondemand::object object;
+    if (item.get_object().get(object) != simdjson::SUCCESS) throw ManifestError(at + " must be an object");
+    std::string_view from, file, sha256;
+    ManifestPatch patch;
+    bool sawFrom = false, sawFile = false, sawSha = false, sawSize = false;
+    bool fromOk = false, fileOk = false, shaOk = false, sizeOk = false;
+    for (auto field : object) {
+        auto [key, member] = Member(stream, field);
+        if (key == "from" && !sawFrom) sawFrom = true, fromOk = StringOf(member, from);
+        else if (key == "file" && !sawFile) sawFile = true, fileOk = StringOf(member, file);
+        else if (key == "sha256" && !sawSha) sawSha = true, shaOk = StringOf(member, sha256);
+        else if (key == "size" && !sawSize) sawSize = true, sizeOk = member.get_uint64().get(patch.size) == simdjson::SUCCESS;
+    }
+    if (!fromOk) throw ManifestError(at + ": \"from\" must be a string");
+    if (!fileOk) throw ManifestError(at + ": \"file\" must be a string");
+    if (!shaOk) throw ManifestError(at + ": \"sha256\" must be a string");
+    if (!sizeOk) throw ManifestError(at + ": \"size\" must be a non-negative integer");
+    patch.from = std::string(from);
+    patch.fileName = std::string(file);
+    patch.sha256 = std::string(sha256);
+    return patch;
+}
+
+// An asset's optional "patches" (checked further by the manifest when the entry is stored).
+std::vector<ManifestPatch> ReadPatches(Text::JsonStream& stream, value item, const std::string& where) {
+    simdjson::ondemand::array items;
+    if (item.get_array().get(items) != simdjson::SUCCESS) throw ManifestError(where + ": \"patches\" must be an array");
+    std::vector<ManifestPatch> patches;
+    for (auto element : items) {
+        value patch;
+        if (const auto error = element.get(patch)) stream.Fail(error);
+        if (patches.size() >= static_cast<size_t>(PatchFormat::MaxPatchesPerAsset))
+            throw ManifestError(where + ": more than " + std::to_string(PatchFormat::MaxPatchesPerAsset) + " patches");
+        patches.push_back(ReadPatch(stream, patch, where + ": patch " + std::to_string(patches.size())));
+    }
+    return patches;
 }
 
 }  // namespace
@@ -115,7 +156,8 @@ void PackageManifest::Reader::ReadAsset(Text::JsonStream& stream, value item, si
     if (item.get_object().get(object) != simdjson::SUCCESS) throw ManifestError(where + " must be an object");
     std::string_view address, file, sha256;
     uint64_t size = 0;
-    bool sawAddress = false, sawFile = false, sawSha = false, sawSize = false;
+    std::vector<ManifestPatch> patches;
+    bool sawAddress = false, sawFile = false, sawSha = false, sawSize = false, sawPatches = false;
     bool addressOk = false, fileOk = false, shaOk = false, sizeOk = false;
     for (auto field : object) {
         auto [key, member] = Member(stream, field);
@@ -123,12 +165,13 @@ void PackageManifest::Reader::ReadAsset(Text::JsonStream& stream, value item, si
         else if (key == "file" && !sawFile) sawFile = true, fileOk = StringOf(member, file);
         else if (key == "sha256" && !sawSha) sawSha = true, shaOk = StringOf(member, sha256);
         else if (key == "size" && !sawSize) sawSize = true, sizeOk = member.get_uint64().get(size) == simdjson::SUCCESS;
+        else if (key == "patches" && !sawPatches) sawPatches = true, patches = ReadPatches(stream, member, where);
     }
     if (!addressOk) throw ManifestError(where + ": \"address\" must be a string");
     if (!fileOk) throw ManifestError(where + ": \"file\" must be a string");
     if (!shaOk) throw ManifestError(where + ": \"sha256\" must be a string");
     if (!sizeOk) throw ManifestError(where + ": \"size\" must be a non-negative integer");
-    manifest_.Add(address, file, size, sha256, where + " \"" + Printable(address) + "\"");
+    manifest_.Add(address, file, size, sha256, where + " \"" + Printable(address) + "\"", patches);
 }
 
 void PackageManifest::Reader::Conclude() const {

@@ -45,6 +45,8 @@ public:
     bool IsOpen() const { return static_cast<bool>(file_); }
     bool IsNamed() const { return !path_.empty(); }
     int fd() const { return file_.get(); }
+    // The named file's path ("" for an unnamed file).
+    const std::string& Path() const { return path_; }
     // For messages: the named file's path, or "<folder> (unnamed file)".
     std::string Describe() const;
     const std::string& Error() const { return error_; }

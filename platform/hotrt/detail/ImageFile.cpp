@@ -3,15 +3,19 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Files.h"
 #include "platform/hotrt/ModuleLoadError.h"
 
 namespace HotRuntime::detail {
@@ -23,7 +27,7 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& wh
     while (done < bytes.size()) {
         ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw ModuleLoadError("Cannot write the module image " + what + ": " + std::strerror(errno));
+        if (written <= 0) throw ModuleLoadError("Cannot write the module image " + what + ": " + Engine::Files::ErrnoText(errno));
         done += static_cast<std::size_t>(written);
     }
 }
@@ -37,31 +41,13 @@ int CreateMemoryFile() {
 #endif
 }
 
-// Closes a descriptor unless it was handed on, so a throw between opening a file and handing it
-// to an ImageFile does not leak it.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const noexcept { return fd_; }
-    int Release() noexcept { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
-ImageFile::ImageFile(int fd, std::string loaderPath, std::string diskPath, std::size_t size)
-    : fd_(fd), loaderPath_(std::move(loaderPath)), diskPath_(std::move(diskPath)), size_(size) {}
+ImageFile::ImageFile(Engine::FileDescriptor fd, std::string loaderPath, std::string diskPath, std::size_t size)
+    : fd_(std::move(fd)), loaderPath_(std::move(loaderPath)), diskPath_(std::move(diskPath)), size_(size) {}
 
 ImageFile::ImageFile(ImageFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       loaderPath_(std::move(other.loaderPath_)),
       diskPath_(std::move(other.diskPath_)),
       size_(other.size_),
@@ -72,18 +58,17 @@ ImageFile::ImageFile(ImageFile&& other) noexcept
 ImageFile::~ImageFile() {
     if (view_) ::munmap(view_, size_);
     Unlink();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFileOnly) {
     if (!privateFileOnly) {
-        Descriptor memory(CreateMemoryFile());
-        if (memory.Get() >= 0) {
-            std::string path = "/proc/self/fd/" + std::to_string(memory.Get());
+        Engine::FileDescriptor memory(CreateMemoryFile());
+        if (memory) {
+            std::string path = "/proc/self/fd/" + std::to_string(memory.get());
             // Without /proc (some sandboxes) the memory file has no path to open: fall back.
             if (::access(path.c_str(), R_OK) == 0) {
-                ImageFile image(memory.Release(), std::move(path), {}, bytes.size());
-                WriteAll(image.fd_, bytes, "in memory");
+                ImageFile image(std::move(memory), std::move(path), {}, bytes.size());
+                WriteAll(image.fd_.get(), bytes, "in memory");
                 return image;
             }
         }
@@ -95,13 +80,21 @@ ImageFile ImageFile::Create(std::span<const std::uint8_t> bytes, bool privateFil
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string path = (folder / ("module-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".so")).string();
-    Descriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file.Get() < 0) throw ModuleLoadError("Cannot create the module image " + path + ": " + std::strerror(errno));
+    Engine::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file) throw ModuleLoadError("Cannot create the module image " + path + ": " + Engine::Files::ErrnoText(errno));
     // Owned from here on: a throw below closes the file and removes its name.
-    ImageFile image(file.Release(), {}, std::move(path), bytes.size());
+    ImageFile image(std::move(file), {}, std::move(path), bytes.size());
     image.loaderPath_ = image.diskPath_;
-    WriteAll(image.fd_, bytes, image.diskPath_);
+    WriteAll(image.fd_.get(), bytes, image.diskPath_);
     return image;
+}
+
+std::optional<ImageFile> ImageFile::Adopt(ModuleFile& file) {
+    if (file.Size() == 0) return std::nullopt;
+    std::string path = "/proc/self/fd/" + std::to_string(file.fd_.get());
+    if (::access(path.c_str(), R_OK) != 0) return std::nullopt;
+    const auto size = static_cast<std::size_t>(file.Size());
+    return ImageFile(std::move(file.fd_), std::move(path), {}, size);
 }
 
 void ImageFile::Unlink() {
@@ -110,15 +103,40 @@ void ImageFile::Unlink() {
     diskPath_.clear();
 }
 
-bool ImageFile::Holds(std::span<const std::uint8_t> bytes) const {
-    if (fd_ < 0 || bytes.size() != size_) return false;
-    if (size_ == 0) return true;
-    if (!view_) {
-        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
-        if (view == MAP_FAILED) return false;
-        view_ = view;
+const void* ImageFile::View() const {
+    if (!view_ && fd_ && size_ > 0) {
+        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_.get(), 0);
+        if (view != MAP_FAILED) view_ = view;
     }
-    return std::memcmp(view_, bytes.data(), size_) == 0;
+    return view_;
+}
+
+bool ImageFile::Holds(std::span<const std::uint8_t> bytes) const {
+    if (!fd_ || bytes.size() != size_) return false;
+    if (size_ == 0) return true;
+    const void* view = View();
+    return view != nullptr && std::memcmp(view, bytes.data(), size_) == 0;
+}
+
+bool ImageFile::Holds(const ModuleFile& file) const {
+    if (!fd_ || file.Size() != size_) return false;
+    struct stat mine {}, theirs {};
+    if (::fstat(fd_.get(), &mine) == 0 && ::fstat(file.fd_.get(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+        mine.st_ino == theirs.st_ino)
+        return true;
+    if (size_ == 0) return true;
+    // Another file of the same size: compare its contents, read in pieces (a read, unlike a
+    // mapping, cannot fault if the file is cut short meanwhile).
+    const auto* view = static_cast<const unsigned char*>(View());
+    if (view == nullptr) return false;
+    std::vector<unsigned char> piece(std::min<std::size_t>(size_, 1 << 16));
+    for (std::size_t offset = 0; offset < size_;) {
+        const std::size_t want = std::min(piece.size(), size_ - offset);
+        if (file.ReadAt(offset, piece.data(), want) != want || std::memcmp(view + offset, piece.data(), want) != 0)
+            return false;
+        offset += want;
+    }
+    return true;
 }
 
 void* OpenLibrary(const std::string& path) {

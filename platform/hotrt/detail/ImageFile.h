@@ -1,10 +1,17 @@
 #pragma once
 // Puts module bytes where the system loader can open them: an anonymous memory file, or a
-// private file under the data folder that is unlinked at once after opening.
+// private file under the data folder that is unlinked at once after opening; or takes over an
+// open module file, to be opened by the loader in place through its descriptor.
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "platform/engine/FileDescriptor.h"
+#include "platform/hotrt/ModuleFile.h"
 
 namespace HotRuntime::detail {
 
@@ -14,6 +21,10 @@ class ImageFile {
 public:
     // Throws ModuleLoadError when no file could be made.
     static ImageFile Create(std::span<const std::uint8_t> bytes, bool privateFileOnly);
+    // The open file itself, opened by the loader through "/proc/self/fd/N" (the very file, not
+    // its path); nothing when the process has no /proc to open it through. The file then stays
+    // with the caller.
+    static std::optional<ImageFile> Adopt(ModuleFile& file);
 
     ImageFile(ImageFile&& other) noexcept;
     ImageFile& operator=(ImageFile&& other) = delete;
@@ -28,11 +39,14 @@ public:
     // True when the file holds exactly these bytes. The first call maps the file (read-only,
     // populated at once) and keeps the view, so later comparisons cost one memcmp.
     bool Holds(std::span<const std::uint8_t> bytes) const;
+    // True when `file` holds the same bytes: it is this very file, or its content is equal.
+    bool Holds(const ModuleFile& file) const;
 
 private:
-    ImageFile(int fd, std::string loaderPath, std::string diskPath, std::size_t size);
+    ImageFile(Engine::FileDescriptor fd, std::string loaderPath, std::string diskPath, std::size_t size);
+    const void* View() const;
 
-    int fd_ = -1;
+    Engine::FileDescriptor fd_;
     std::string loaderPath_;
     std::string diskPath_;  // empty for a memory file or once unlinked
     std::size_t size_ = 0;
