@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/java/VmHost.h"
+#include "update/KestrelLauncher.h"
 
 namespace {
 
@@ -45,7 +47,22 @@ struct Options {
     int64_t maxFrames = 0;
     double fps = -1;
     std::string javaClassPath;
+    Game::AOT::KestrelLauncher::SpeedFloor speedFloor;  // of the resource package's downloads
 };
+
+// The check of a whole-number option from `low` to `high`; its error names the text given.
+CLI::Validator WholeNumber(int low, int high, const std::string& unit) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end && value >= low && value <= high) return "";
+            return "\"" + text + "\" is not a whole number of " + unit + " from " + std::to_string(low) + " to " +
+                   std::to_string(high);
+        },
+        unit);
+}
 
 struct ChosenPresenter {
     PresenterKind kind;
@@ -106,6 +123,7 @@ int Boot(const Options& options) {
     Java::VmSettings vm;
     vm.classPath = options.javaClassPath.empty() ? TARMAC_DEFAULT_JAVA_CLASS_PATH : options.javaClassPath;
     Java::VmHost::Configure(vm);
+    Game::AOT::KestrelLauncher::DownloadSpeedFloor() = options.speedFloor;
 
     GameBoot::BootHostOptions hostOptions;
     if (!interactive || options.answersGiven) hostOptions.answers = GameBoot::DialogAnswers::Parse(options.answers);
@@ -156,6 +174,14 @@ int main(int argc, char** argv) {
     app.add_option("--max-frames", options.maxFrames, "stop after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--fps", options.fps, "frame pacing, 0 for as fast as possible")->check(CLI::NonNegativeNumber);
     app.add_option("--java-class-path", options.javaClassPath, "class path of the Java VM for the SDK bridge");
+    app.add_option("--speed-floor", options.speedFloor.bytesPerSecond,
+                   "a package download slower than this many bytes per second for the whole window fails and "
+                   "moves to the next CDN root")
+        ->check(WholeNumber(1, 1 << 30, "bytes per second"))
+        ->capture_default_str();
+    app.add_option("--speed-floor-window", options.speedFloor.seconds, "the speed floor's window in seconds")
+        ->check(WholeNumber(1, 3600, "seconds"))
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
         if (!GameBoot::DialogAnswers::Parse(options.answers))

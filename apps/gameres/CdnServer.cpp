@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/engine/Paths.h"
 
@@ -29,18 +30,32 @@ struct CdnServer::Impl {
     std::mt19937 random;
     std::vector<CdnRequest> requests;
 
+    // Whether `path` contains the pattern, or one of its '|'-separated texts; a text ending in '$'
+    // must end the path. An empty pattern matches every path.
+    static bool Matches(std::string_view path, std::string_view pattern) {
+        if (pattern.empty()) return true;
+        for (size_t begin = 0;;) {
+            const size_t end = pattern.find('|', begin);
+            std::string_view text = pattern.substr(begin, end == std::string_view::npos ? end : end - begin);
+            const bool atEnd = !text.empty() && text.back() == '$';
+            if (atEnd) text.remove_suffix(1);
+            if (!text.empty() && (atEnd ? path.ends_with(text) : path.find(text) != std::string_view::npos)) return true;
+            if (end == std::string_view::npos) return false;
+            begin = end + 1;
+        }
+    }
+
     // The faults that apply to this request (none once the limit is used up).
     CdnFaults FaultsFor(const std::string& path, bool& faulted, bool& fail) {
         std::lock_guard lock(mutex);
         CdnFaults active = faults;
         faulted = false;
         fail = false;
-        bool matches = active.faultPattern.empty() || path.find(active.faultPattern) != std::string::npos;
-        if (matches && (active.faultLimit < 0 || matched < active.faultLimit)) {
+        if (Matches(path, active.faultPattern) && (active.faultLimit < 0 || matched < active.faultLimit)) {
             ++matched;
             faulted = active.delaySeconds > 0 || active.failShare > 0 || active.cutAfterBytes >= 0 || active.corruptByte ||
-                      active.replaceBody || active.lengthChange != 0 || active.chunked || active.dripBytesPerSecond > 0 ||
-                      active.wholeFiles;
+                      active.replaceBody || active.lengthChange != 0 || active.chunked || active.endless ||
+                      active.dripBytesPerSecond > 0 || active.wholeFiles;
             fail = active.failShare > 0 && std::uniform_real_distribution<double>(0, 1)(random) < active.failShare;
             return active;
         }
@@ -66,9 +81,8 @@ struct CdnServer::Impl {
         return !stopping;
     }
 
-    // A 200 answer of other content than the file: the replacement body, or the file cut or
-    // padded, with or without a Content-Length; or the whole file, chunked, whatever range was
-    // asked for (a server without ranges).
+    // A 200 answer of other content than the file: the replacement body, or the file cut short,
+    // with or without a Content-Length (always chunked with wholeFiles).
     void ServeChanged(size_t index, const std::string& path, const CdnFaults& active, httplib::Response& res) {
         std::string body;
         std::string type = "application/octet-stream";
@@ -78,8 +92,7 @@ struct CdnServer::Impl {
         } else {
             std::ifstream in(path, std::ios::binary);
             body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (active.lengthChange < 0) body.resize(body.size() - std::min<size_t>(body.size(), -active.lengthChange));
-            else body.append(static_cast<size_t>(active.lengthChange), 'x');
+            body.resize(body.size() - std::min<size_t>(body.size(), -active.lengthChange));
         }
         Answer(index, 200);
         res.status = 200;
@@ -94,6 +107,48 @@ struct CdnServer::Impl {
             done = true;
             return true;
         });
+    }
+
+    // A 200 answer of the file followed by filler ('x'): lengthChange bytes of it, or filler without
+    // end when `endless`; with a Content-Length unless chunked or endless. With wholeFiles (a
+    // server without ranges) the whole file, chunked, whatever range was asked for. The bytes are made as the
+    // client reads them, so an oversized or endless answer costs the server no memory.
+    static constexpr size_t Block = 64 * 1024;  // the filler is made in pieces of this size
+    void ServePadded(size_t index, int fd, size_t size, const CdnFaults& active, httplib::Response& res) {
+        Answer(index, 200);
+        res.status = 200;
+        auto fill = [fd, size, this](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (stopping) return false;
+            std::vector<char> buffer(std::min(length, Block), 'x');
+            if (offset < size) {
+                const ssize_t n = ::pread(fd, buffer.data(), std::min(buffer.size(), size - offset), static_cast<off_t>(offset));
+                if (n <= 0) return false;
+                buffer.resize(static_cast<size_t>(n));
+            }
+            return sink.write(buffer.data(), buffer.size());
+        };
+        auto release = [fd](bool) { ::close(fd); };
+        const char* type = "application/octet-stream";
+        if (active.endless) {
+            res.set_chunked_content_provider(
+                type, [fill](size_t offset, httplib::DataSink& sink) { return fill(offset, Block, sink); }, release);
+            return;
+        }
+        const size_t total = size + static_cast<size_t>(std::max<int64_t>(0, active.lengthChange));
+        if (!active.chunked && !active.wholeFiles) {
+            res.set_content_provider(total, type, fill, release);
+            return;
+        }
+        res.set_chunked_content_provider(
+            type,
+            [fill, total](size_t offset, httplib::DataSink& sink) {
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                return fill(offset, total - offset, sink);
+            },
+            release);
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
@@ -132,9 +187,13 @@ struct CdnServer::Impl {
             return;
         }
         const size_t size = static_cast<size_t>(st.st_size);
-        if (active.replaceBody || active.lengthChange != 0 || active.chunked || active.wholeFiles) {
+        if (active.replaceBody || active.lengthChange < 0) {
             ::close(fd);
             ServeChanged(index, path, active, res);
+            return;
+        }
+        if (active.lengthChange > 0 || active.chunked || active.endless || active.wholeFiles) {
+            ServePadded(index, fd, size, active, res);
             return;
         }
         // A range that starts beyond the file is answered like a static CDN does.

@@ -8,8 +8,10 @@
 //   server.Stop();                       // also done by the destructor
 //
 // Only paths that pass Engine::Paths::IsSafeRelative and name a regular file under the folder are
-// served; anything else is 404. Faults apply to requests whose path contains `faultPattern`, and
-// only to the first `faultLimit` of them when that is not negative.
+// served; anything else is 404. Faults apply to requests whose path contains `faultPattern` (or
+// one of its '|'-separated texts; a text ending in '$' must end the path: "GameRes.manifest.json$"
+// leaves out the ".sig" beside it), and only to the first `faultLimit` of them when that is not
+// negative.
 
 #include <atomic>
 #include <cstdint>
@@ -28,14 +30,15 @@ struct CdnFaults {
     int64_t cutAfterBytes = -1;  // close the connection after this many body bytes (-1: never)
     bool corruptByte = false;    // flip one byte in the middle of every file served
     int64_t faultLimit = -1;     // faults for the first N matching requests only (-1: all)
-    std::string faultPattern{};  // only paths containing this (empty: every path)
+    std::string faultPattern{};  // only paths that match (see above; empty: every path)
     uint32_t seed = 1;           // for failShare
     // Answers of the wrong content: 200 with this body and type instead of the file (an error page
     // a proxy sends with a success status).
     std::optional<std::string> replaceBody = std::nullopt;
     std::string replaceType = "text/html";
-    int64_t lengthChange = 0;     // the file served this many bytes shorter (<0) or longer (>0)
+    int64_t lengthChange = 0;     // the file served this many bytes shorter (<0) or longer (>0, filler sent as read)
     bool chunked = false;         // the answer without a Content-Length (chunked)
+    bool endless = false;         // the file followed by filler that never ends (chunked), until the client hangs up
     double dripBytesPerSecond = 0;  // the body sent one byte at a time at this rate (0: at once)
     bool wholeFiles = false;        // ranges ignored: every file whole with 200 (chunked)
 };

@@ -215,7 +215,9 @@ Subcommand Serve(CLI::App& app) {
         ->check(CLI::NonNegativeNumber);
     cmd->add_flag("--corrupt", o->faults.corruptByte, "Flip one byte in the middle of every file");
     cmd->add_option("--fault-limit", o->faults.faultLimit, "Faults for the first N matching requests only");
-    cmd->add_option("--fault-path", o->faults.faultPattern, "Faults only for paths containing this text");
+    cmd->add_option("--fault-path", o->faults.faultPattern,
+                    "Faults only for paths containing this text, or one of its |-separated texts (one ending in $ "
+                    "must end the path)");
     cmd->add_option("--seed", o->faults.seed, "Random seed for --fail-share");
     return {cmd, [o] { return RunServer(o->dir, o->port, o->faults); }};
 }

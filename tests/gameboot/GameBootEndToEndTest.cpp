@@ -62,6 +62,12 @@ TEST_F(GameBootEndToEnd, FrameBoundAndUsageErrors) {
         {"--app x --data y --presenter tv", "--presenter"},
         {"--app x --data y --headless --presenter window", "--headless"},
         {"--app x --data y --presenter terminal --screenshot-dir shots", "--screenshot-dir"},
+        {"--app x --data y --speed-floor 0", "--speed-floor: \"0\" is not a whole number of bytes per second from 1 to"},
+        {"--app x --data y --speed-floor 4096.5", "--speed-floor: \"4096.5\" is not a whole number"},
+        {"--app x --data y --speed-floor 99999999999", "\"99999999999\" is not a whole number"},
+        {"--app x --data y --speed-floor-window abc", "--speed-floor-window: \"abc\" is not a whole number of seconds from 1 to 3600"},
+        {"--app x --data y --speed-floor-window 3601", "--speed-floor-window: \"3601\""},
+        {"--app x --data y --speed-floor-window=-1", "--speed-floor-window: \"-1\""},
     };
     for (auto& c : cases) {
         fs::path err = root_ / "usage.err";

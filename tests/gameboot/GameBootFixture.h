@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProcessMemory.h"
+
 namespace GameBootTest {
 
 namespace fs = std::filesystem;
@@ -134,6 +136,7 @@ protected:
         int code;
         std::string log;
         std::string errors;
+        uint64_t peakResidentBytes;  // the gameboot process's, over its whole run
     };
     // Frames are paced, so the frame bound is a time bound (a minute) however loaded the machine.
     // The arguments of a gameboot run on `app` with the data folder `data` (under the suite's
@@ -144,16 +147,19 @@ protected:
     }
     static std::string LogOf(const std::string& data) { return ReadFile(root_ / (data + ".log")); }
 
+    // A headless run; `extra` holds further arguments separated by blanks.
     static Boot RunGameBoot(const fs::path& app, const std::string& data, const std::string& extra,
                             int maxFrames = 60000) {
         fs::path log = root_ / (data + ".log");
         fs::path err = root_ / (data + ".err");
         fs::remove(log);
-        std::string command = std::string(GAMEBOOT_EXE) + " --app " + Quote(app.string()) + " --data " +
-                              Quote((root_ / data).string()) + " --log " + Quote(log.string()) +
-                              " --headless --fps 1000 --max-frames " + std::to_string(maxFrames) + " " + extra + " >/dev/null 2>" + Quote(err.string());
-        int code = Shell(command);
-        return {code, ReadFile(log), ReadFile(err)};
+        std::vector<std::string> args = GameBootArgs(app, data);
+        for (std::string arg : {"--headless", "--fps", "1000", "--max-frames"}) args.push_back(arg);
+        args.push_back(std::to_string(maxFrames));
+        std::istringstream words(extra);
+        for (std::string word; words >> word;) args.push_back(word);
+        const auto run = TestSupport::RunProgram(args, err.string());
+        return {run.exitCode, ReadFile(log), ReadFile(err), run.peakResidentBytes};
     }
 
     static inline fs::path root_;
