@@ -144,11 +144,10 @@ TEST_F(HostileNetwork, OversizedAndEndlessBodiesAreRefusedAtTheirLimits) {
         {"version record, endless", "GameRes.record.json", true, 0, "response larger than 4096 bytes", 32 * MiB},
         {"manifest, oversized", "v2/GameRes.manifest.json$", false, ManifestLimit, "response larger than 268435456 bytes",
          32 * MiB},
-        // The manifest's limit is large, and a body without a length is held in a growing string up
-        // to it before it is refused: the last growth copies up to the limit into a new buffer of
-        // up to twice that, so the peak may reach twice the limit.
+        // The manifest's limit is large, and a body without a length is held in a string that grows
+        // up to it (never past it) before it is refused.
         {"manifest, endless", "v2/GameRes.manifest.json$", true, 0, "response larger than 268435456 bytes",
-         2 * ManifestLimit + 32 * MiB},
+         ManifestLimit + 32 * MiB},
     };
 
     GameRes::CdnServer clean(Cdn());

@@ -45,7 +45,16 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
         }
     }
     try {
-        sink->body->append(data, n);
+        // Without an announced size the string grows by doubling, but never past the limit (and
+        // the spare room the caller wants): an endless answer is refused having touched about the
+        // limit's worth of memory, not a doubled buffer of it.
+        std::string& body = *sink->body;
+        if (body.size() + n > body.capacity()) {
+            const uint64_t ceiling = sink->maxBytes + sink->spareCapacity;
+            body.reserve(static_cast<size_t>(
+                std::min<uint64_t>(std::max<uint64_t>(2 * uint64_t{body.capacity()}, body.size() + n), ceiling)));
+        }
+        body.append(data, n);
     } catch (const std::bad_alloc&) {
         return 0;
     }

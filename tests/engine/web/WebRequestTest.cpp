@@ -32,6 +32,15 @@ using WebTest::LoopbackServer;
 
 class WebRequestTest : public WebTest::WebFixture {};
 
+const std::string& ChunkedBody() {
+    static const std::string body = [] {
+        std::string bytes(300000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+        return bytes;
+    }();
+    return body;
+}
+
 void Routes(httplib::Server& server) {
     server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -61,6 +70,16 @@ void Routes(httplib::Server& server) {
         res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
             static const std::string block(64 * 1024, 'y');
             return sink.write(block.data(), block.size());
+        });
+    });
+    // A finite body without a length: 300,000 patterned bytes in pieces of 10,000.
+    server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= ChunkedBody().size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(ChunkedBody().data() + offset, std::min<size_t>(10000, ChunkedBody().size() - offset));
         });
     });
     // A chain: /hop/N redirects to /hop/N-1, /hop/0 answers.
@@ -167,6 +186,17 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreRefusedWithTheLimitNamed) {
     // The default limit held the endless body to 64 MiB (plus the vector's growth); the wider
     // bound under a sanitizer is still passed many times over by an unbounded body.
     EXPECT_LT(TestSupport::PeakResidentBytes() - peakBefore, TestSupport::MemoryBound(uint64_t{200} << 20));
+}
+
+// A body without a length is kept in pieces while it arrives: it is handed out whole, in order.
+TEST_F(WebRequestTest, ABodyWithoutALengthComesWholeAndInOrder) {
+    LoopbackServer server(Routes);
+    for (const std::uint64_t limit : {WebRequest::DefaultMaxBodyBytes, std::uint64_t{300000}}) {
+        auto request = WebRequest::Get(server.Url("/chunked"), 20.0, {}, limit);
+        ASSERT_TRUE(Finish(request, 30));
+        ASSERT_TRUE(request->Succeeded()) << request->Error();
+        EXPECT_EQ(std::string(request->Bytes().begin(), request->Bytes().end()), ChunkedBody()) << "limit " << limit;
+    }
 }
 
 // The one option set that web requests and the package downloads both start from: a chain of
