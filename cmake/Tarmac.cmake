@@ -152,11 +152,14 @@ function(tarmac_library name)
     set_property(GLOBAL APPEND PROPERTY TARMAC_INSTALLED_LIBRARIES ${name})
 endfunction()
 
-# tarmac_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [LAUNCHER command ...]): a GoogleTest
-# program registered with CTest as one test; LAUNCHER runs it through another program (for
-# example xvfb-run for a suite that needs an X server).
+# tarmac_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [LAUNCHER command ...] [SHARDS n]):
+# a GoogleTest program registered with CTest as one test; LAUNCHER runs it through another program
+# (for example xvfb-run for a suite that needs an X server). SHARDS splits a long program into n
+# CTest tests NAME_shard0 and up, each running every n-th of its tests (GoogleTest's sharding), so
+# that a machine with cores to spare runs them side by side; the shards' tests must not share
+# state outside their own processes (temporary folders, free ports).
 function(tarmac_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS;ENV;LAUNCHER" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS;LABELS;ENV;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_compile_options(${name} PRIVATE ${TARMAC_WARNINGS})
@@ -164,19 +167,37 @@ function(tarmac_test name)
     target_compile_definitions(${name} PRIVATE
         TARMAC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARMAC_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(ARG_LAUNCHER)
-        add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> --gtest_brief=1)
+        set(command ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
     else()
-        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set(command ${name})
+    endif()
+    if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+        add_test(NAME ${name} COMMAND ${command} --gtest_brief=1)
+        set(tests ${name})
+    else()
+        set(tests)
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(index RANGE ${last})
+            add_test(NAME ${name}_shard${index} COMMAND ${command} --gtest_brief=1)
+            set_property(TEST ${name}_shard${index} PROPERTY ENVIRONMENT
+                GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+            list(APPEND tests ${name}_shard${index})
+        endforeach()
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     if(ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+        set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_ENV)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+        set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${ARG_ENV})
+    endif()
+    # The ThreadSanitizer preset builds only these (the target tsan_all of the top CMakeLists.txt).
+    # A test that runs another program names it with add_dependencies, so it is built with them.
+    if("tsan" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY TARMAC_TSAN_TARGETS ${name})
     endif()
 endfunction()
 

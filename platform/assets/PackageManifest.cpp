@@ -11,27 +11,16 @@
 #include "platform/assets/detail/ManifestReader.h"
 #include "platform/assets/detail/TrustJson.h"
 #include "platform/text/Hex.h"
+#include "platform/text/JsonString.h"
 
 namespace Assets {
 namespace {
 
 using detail::Printable;
 
+// Backspace and form feed as \u0008 and \u000c: published manifests are compared byte for byte.
 void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-            else out += c;
-        }
-    }
-    out += '"';
+    Text::AppendJsonString(out, text, Text::JsonControlEscapes::Unicode);
 }
 
 // Slots of an index for `count` entries: a power of two, at most half full.

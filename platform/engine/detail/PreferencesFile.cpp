@@ -1,7 +1,8 @@
 #include "platform/engine/detail/PreferencesFile.h"
 
-#include <fmt/format.h>
 #include <simdjson.h>
+
+#include "platform/text/JsonString.h"
 
 namespace Engine::detail {
 
@@ -32,40 +33,15 @@ bool PreferencesFile::Parse(std::string_view bytes, Values& values, std::string&
     return true;
 }
 
-namespace {
-
-void AppendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-                else
-                    out += c;
-        }
-    }
-    out += '"';
-}
-
-}  // namespace
-
 std::string PreferencesFile::Serialize(const Values& values) {
     std::string out = "{";
     bool first = true;
     for (const auto& [key, value] : values) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        AppendQuoted(out, key);
+        Text::AppendJsonString(out, key);
         out += ": ";
-        AppendQuoted(out, value);
+        Text::AppendJsonString(out, value);
     }
     out += first ? "}\n" : "\n}\n";
     return out;
