@@ -13,6 +13,17 @@
 #include "platform/text/Hex.h"
 
 namespace Assets {
+namespace {
+
+// The provider's SHA-256, looked up once for the process: EVP_sha256() would make every Reset
+// look it up again under the library's lock (a per-file cost for a downloader of small files).
+// Kept to the end of the process.
+const EVP_MD* Algorithm() {
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+}
+
+}  // namespace
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
     if (!context_) throw std::bad_alloc();
@@ -20,7 +31,7 @@ Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
 }
 
 void Sha256::Reset() {
-    if (EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256 init failed");
+    if (EVP_DigestInit_ex(context_.get(), Algorithm(), nullptr) != 1) throw std::runtime_error("SHA-256 init failed");
 }
 
 void Sha256::Update(const void* data, size_t size) {

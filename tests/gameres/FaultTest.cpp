@@ -10,6 +10,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/assets/RawBytesAsset.h"
 #include "tests/gameres/GameResFixture.h"
+#include "tests/support/StepUntil.h"
 
 using namespace GameResTest;
 using Assets::OperationStatus;
@@ -67,8 +68,8 @@ protected:
         std::string error;
         std::vector<Assets::DownloadError> fileErrors;
     };
-    Outcome Download(int retryCount) {
-        auto downloader = package->CreateResourceDownloader(4, retryCount);
+    Outcome Download(int retryCount, int concurrency = 4) {
+        auto downloader = package->CreateResourceDownloader(concurrency, retryCount);
         Outcome outcome;
         downloader->AddErrorHandler([&](const Assets::DownloadError& e) { outcome.fileErrors.push_back(e); });
         downloader->BeginDownload();
@@ -217,6 +218,45 @@ TEST_F(FaultTest, FilesThatCannotBeHadRaiseOnePerFileErrorNamingTheFile) {
         server->Start(0);
         remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
     }
+}
+
+// A worker links each verified small file while its next request is out. Whatever comes next (a
+// file that fails, a stall ended by a cancel), every file verified before is committed and counted.
+TEST_F(FaultTest, OneWorkerCommitsEachVerifiedFileWhateverFollows) {
+    Ready({});
+    ASSERT_EQ(Download(0, 1).status, OperationStatus::Succeeded);
+    std::vector<std::string> order;  // the one worker's order of files
+    for (const auto& r : server->Requests())
+        for (const auto& [path, content] : Content)
+            if (r.path.ends_with("/" + Entry(path).fileName)) order.push_back(path);
+    ASSERT_EQ(order.size(), Content.size());
+    const auto& last = Entry(order.back());
+
+    fs::remove_all(dataFolder);
+    Restart();
+    fs::rename(cdn / "v1" / last.fileName, temp / "moved");
+    Ready({});
+    auto failing = package->CreateResourceDownloader(1, 0);
+    failing->BeginDownload();
+    Await(failing, 60);
+    fs::rename(temp / "moved", cdn / "v1" / last.fileName);
+    EXPECT_EQ(failing->Status(), OperationStatus::Failed);
+    EXPECT_THAT(failing->Error(), HasSubstr("1 of 3 files failed"));
+    EXPECT_EQ(failing->CurrentDownloadCount(), static_cast<int32_t>(order.size() - 1)) << "counted before the end";
+    for (size_t i = 0; i + 1 < order.size(); ++i) EXPECT_TRUE(Loads(order[i])) << order[i] << ", before the failed file";
+
+    fs::remove_all(dataFolder);
+    Restart();
+    Ready({.delaySeconds = 30, .faultPattern = last.fileName});
+    const size_t asked = RequestsFor(last.fileName).size();  // by the runs above
+    auto downloader = package->CreateResourceDownloader(1, 0);
+    downloader->BeginDownload();
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return RequestsFor(last.fileName).size() > asked; }, 20));
+    downloader->CancelDownload();
+    Await(downloader, 10);
+    EXPECT_EQ(downloader->Status(), OperationStatus::Failed);
+    for (size_t i = 0; i + 1 < order.size(); ++i) EXPECT_TRUE(Loads(order[i])) << order[i] << ", before the cancel";
+    EXPECT_FALSE(package->IsAssetAvailable("Assets/GameRes/" + order.back()));
 }
 
 TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {

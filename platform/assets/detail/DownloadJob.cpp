@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/IRemoteServices.h"
@@ -106,6 +107,15 @@ struct DownloadJob::CommitBatch {
         entries.push_back(std::move(entry));
     }
     bool Full() const { return entries.size() >= CommitBatchFiles || bytes >= CommitBatchBytes; }
+};
+
+// A worker's own files between its transfers (a local of its loop, so no lock): its batch, the
+// last verified unnamed file until the next request is out, and an unnamed file opened meanwhile
+// for the next small file. A kill loses the two unnamed ones without a trace.
+struct DownloadJob::WorkerFiles {
+    CommitBatch batch;
+    std::optional<LinkQueue::Item> toLink;
+    PartFile spare;
 };
 
 DownloadJob::DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
@@ -279,17 +289,20 @@ void DownloadJob::WorkerDone() {
 }
 
 void DownloadJob::Worker() {
-    CommitBatch batch;
-    std::optional<CurlEasy> easy;
+    WorkerFiles own;
+    std::optional<CurlEasy> easy;  // after `own`: gone before it, with the work that refers to it
     try {
         easy.emplace();
-        TakeFiles(*easy, batch);
+        easy->SetWhileWaiting([this, &own] { WhileWaiting(own); });
+        TakeFiles(*easy, own);
     } catch (const std::exception& e) {
         NoteWorkerStopped(std::string("a download worker stopped: ") + e.what());
     }
     try {
         // Verified files still waiting are committed even after a cancel: they are whole and checked.
-        CommitPending(batch);
+        LinkWaiting(own);
+        own.spare = PartFile();
+        CommitPending(own.batch);
     } catch (const std::exception& e) {
         NoteWorkerStopped(std::string("a download worker stopped: ") + e.what());
     }
@@ -302,7 +315,7 @@ void DownloadJob::Worker() {
     WorkerDone();
 }
 
-void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
+void DownloadJob::TakeFiles(CurlEasy& easy, WorkerFiles& own) {
     while (!settings_.Cancelled()) {
         const size_t index = next_.fetch_add(1);
         if (index >= files_.size()) break;
@@ -316,16 +329,16 @@ void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
         } largeDone{IsLarge(file.entry) ? &board_ : nullptr};
         TryResult result;
         try {
-            result = Fetch(easy, file, batch);
+            result = Fetch(easy, file, own);
         } catch (const std::exception& e) {
             result = {Outcome::Failed, e.what()};
         }
         if (settings_.Cancelled()) break;
         switch (result.outcome) {
             case Outcome::Queued:
-                if (batch.Full()) CommitPending(batch);
+                if (own.batch.Full()) CommitPending(own.batch);
                 break;
-            case Outcome::Handed:  // counted once linked (Linked)
+            case Outcome::Handed:  // counted once linked (LinkWaiting, Linked)
                 break;
             case Outcome::Cached:
                 doneCount_.fetch_add(1);
@@ -340,17 +353,17 @@ void DownloadJob::TakeFiles(CurlEasy& easy, CommitBatch& batch) {
     }
 }
 
-DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch) {
+DownloadJob::TryResult DownloadJob::Fetch(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own) {
     if (file.patch) {
-        TryResult patched = FetchPatched(easy, file, batch);
+        TryResult patched = FetchPatched(easy, file, own);
         if (patched.outcome != Outcome::Failed && patched.outcome != Outcome::PatchUnusable) return patched;
         if (settings_.Cancelled()) return patched;
         NotePatchFallback(file, patched.error);
     }
-    return FetchTries(easy, file, batch, nullptr);
+    return FetchTries(easy, file, own, nullptr);
 }
 
-DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch,
+DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own,
                                                const DownloadFile* patchOf) {
     if (file.urls.empty()) return {Outcome::Failed, "no remote address"};
     TryResult last;
@@ -360,7 +373,7 @@ DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFil
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const auto& url : file.urls) {
             if (settings_.Cancelled()) break;
-            last = TryOnce(easy, file, url, batch, patchOf);
+            last = TryOnce(easy, file, url, own, patchOf);
             if (last.outcome != Outcome::Failed) return last;
         }
     }
@@ -368,12 +381,12 @@ DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFil
 }
 
 DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url,
-                                            CommitBatch& batch, const DownloadFile* patchOf) {
+                                            WorkerFiles& own, const DownloadFile* patchOf) {
     const std::string key = file.entry.CacheKey();
     // Another downloader of this package got the file meanwhile.
     if (cache_->Has(patchOf ? patchOf->entry.CacheKey() : key)) return {Outcome::Cached, {}};
     // A patch is read back by the applier by its name, so it is never an unnamed file.
-    OpenedPart opened = OpenPart(file.entry, key, url, patchOf == nullptr);
+    OpenedPart opened = OpenPart(file.entry, key, url, patchOf == nullptr, own);
     if (opened.done) return *opened.done;
     PartFile& part = opened.part;
 
@@ -401,7 +414,7 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
                                   file.entry.size, hasher, credit);
     if (!received.error.empty()) return {Outcome::Failed, received.error};
 
-    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, batch, patchOf);
+    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, own, patchOf);
     // The bytes stay counted only for a file that made it (a patch that could not be used gives
     // way to the whole file, whose bytes are counted instead).
     if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued || result.outcome == Outcome::Handed)
@@ -410,11 +423,12 @@ DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& 
 }
 
 DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url,
-                                              bool unnamedAllowed) {
+                                              bool unnamedAllowed, WorkerFiles& own) {
     // A small file without a partial file to resume goes into an unnamed one (see PartFile).
     if (unnamedAllowed && unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes &&
         !cache_->HadPartial(key)) {
-        if (PartFile part = PartFile::Unnamed(cache_->FilesDir(), unnamed_); part.IsOpen()) return {std::move(part), {}};
+        PartFile part = own.spare.IsOpen() ? std::exchange(own.spare, PartFile()) : PartFile::Unnamed(cache_->FilesDir(), unnamed_);
+        if (part.IsOpen()) return {std::move(part), {}};
     }
     return LockNamed(key, url);
 }
@@ -435,7 +449,7 @@ DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std
 }
 
 DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url,
-                                                    uint64_t received, Sha256& hasher, CommitBatch& batch,
+                                                    uint64_t received, Sha256& hasher, WorkerFiles& own,
                                                     const DownloadFile* patchOf) {
     const ManifestEntry& entry = file.entry;
     if (received != entry.size)
@@ -452,11 +466,14 @@ DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const Downlo
         if (part.Close() != 0) return {Outcome::Failed, SystemError(part.Describe() + ": cannot write")};
         // Committed in a batch after one flush to storage (CommitPending): one journal commit
         // for many files instead of one per file.
-        batch.Add({part.Describe(), cache_->FilePath(key), key, entry.fileName, entry.size});
+        own.batch.Add({part.Describe(), cache_->FilePath(key), key, entry.fileName, entry.size});
         return {Outcome::Queued, {}};
     }
-    if (!part.IsNamed()) {  // linked one at a time for the whole download (LinkQueue), then counted
-        links_.Submit({std::move(part), cache_->FilePath(key), key, entry.fileName, entry.size});
+    if (!part.IsNamed()) {
+        // Linked while the worker's next request is out (WhileWaiting), one at a time for the
+        // whole download (LinkQueue), then counted. One waits per worker at most.
+        LinkWaiting(own);
+        own.toLink.emplace(LinkQueue::Item{std::move(part), cache_->FilePath(key), key, entry.fileName, entry.size});
         return {Outcome::Handed, {}};
     }
     // Renamed while the lock is held, so a writer waiting on it finds the entry committed.
@@ -464,6 +481,22 @@ DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const Downlo
         return {Outcome::Failed, error};
     cache_->Add(key);
     return {Outcome::Cached, {}};
+}
+
+void DownloadJob::WhileWaiting(WorkerFiles& own) {
+    LinkWaiting(own);
+    // The unnamed file of the next small file, while there is one to take.
+    const size_t next = next_.load(std::memory_order_relaxed);
+    if (!own.spare.IsOpen() && unnamed_ != PartFile::LinkWay::None && next < files_.size() &&
+        files_[next].entry.size <= UnnamedMaxBytes)
+        own.spare = PartFile::Unnamed(cache_->FilesDir(), unnamed_);
+}
+
+void DownloadJob::LinkWaiting(WorkerFiles& own) {
+    if (!own.toLink) return;
+    LinkQueue::Item item = std::move(*own.toLink);
+    own.toLink.reset();
+    links_.Submit(std::move(item));
 }
 
 void DownloadJob::Linked(const LinkQueue::Item& item, const std::string& error) {

@@ -7,7 +7,10 @@
 // One try of one address is four steps, each returning what happened: open the part file (small
 // files: an unnamed one; else "<key>.part", locked: one writer per file, across downloaders and
 // processes), resume what an earlier try left, transfer the rest, verify and commit (or queue for
-// a batch flush with syncWrites). See PartFile for the two kinds. A large file is fetched in pieces
+// a batch flush with syncWrites). A small file's link, and the unnamed file for the next one, are
+// done while the worker's next request is out (WhileWaiting): the server answers meanwhile, so a
+// worker seldom sleeps on its connection, and a sleep and wake-up per file cost more CPU time than
+// the rest of a small file's work. See PartFile for the two kinds. A large file is fetched in pieces
 // over several connections once workers run out of files of their own (PieceBoard).
 //
 // A file planned as a patch (PatchPlan) is first fetched as its patch, with the same steps,
@@ -84,6 +87,7 @@ private:
         std::string error;
     };
     struct CommitBatch;  // one worker's verified files waiting for a flush
+    struct WorkerFiles;  // one worker's own files between its transfers
     // The file one try writes into, or how the try ended before it needed one.
     struct OpenedPart {
         PartFile part;
@@ -94,33 +98,39 @@ private:
     uint64_t BytesStillNeeded() const;
     void Worker();
     // Takes files from the shared list until it is empty or the job is cancelled.
-    void TakeFiles(CurlEasy& easy, CommitBatch& batch);
+    void TakeFiles(CurlEasy& easy, WorkerFiles& own);
     // A file that may be written in pieces (PieceBoard), with several workers to fetch them.
     bool IsLarge(const ManifestEntry& entry) const;
     int CountLarge(const std::vector<DownloadFile>& files) const;
     // The file as its patch when it has one, else (or when the patch fails) whole.
-    TryResult Fetch(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
+    TryResult Fetch(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own);
     // Every try of every address of `file`, until one succeeds or the retries are spent. With
     // `patchOf`, `file` is the patch of that file, applied instead of committed.
-    TryResult FetchTries(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch, const DownloadFile* patchOf);
-    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, CommitBatch& batch,
+    TryResult FetchTries(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own, const DownloadFile* patchOf);
+    TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, WorkerFiles& own,
                       const DownloadFile* patchOf);
-    // An unnamed file for a small file with nothing to resume (when `unnamedAllowed`), else the
-    // locked "<key>.part" (LockNamed).
-    OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url, bool unnamedAllowed);
+    // An unnamed file for a small file with nothing to resume (when `unnamedAllowed`; the worker's
+    // spare when it has one), else the locked "<key>.part" (LockNamed).
+    OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url, bool unnamedAllowed,
+                        WorkerFiles& own);
     // "<key>.part", locked: one writer per file, also across downloaders and processes. Done
     // (Cached) when the writer it waited for committed the file.
     OpenedPart LockNamed(const std::string& key, const std::string& url);
     TryResult VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url, uint64_t received,
-                              Sha256& hasher, CommitBatch& batch, const DownloadFile* patchOf);
+                              Sha256& hasher, WorkerFiles& own, const DownloadFile* patchOf);
     // DownloadJobPatch.cpp: the patch route of one file.
-    TryResult FetchPatched(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch);
+    TryResult FetchPatched(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own);
     // Applies the verified patch in `patchPart` to `file`'s old content and commits the result.
     TryResult ApplyPatch(PartFile& patchPart, const DownloadFile& file, const std::string& url);
     // The one warning of a file whose patch was not used; its whole size joins the total.
     void NotePatchFallback(const DownloadFile& file, const std::string& reason);
     // Flushes the batch to storage once, then gives its files their cache names.
     void CommitPending(CommitBatch& batch);
+    // The worker's file work while its request is out (its handle's while-waiting work): the link
+    // of its last verified unnamed file, and an unnamed file for its next small file.
+    void WhileWaiting(WorkerFiles& own);
+    // Hands the worker's verified unnamed file, if one waits, to the link queue.
+    void LinkWaiting(WorkerFiles& own);
     // Counts a file the link queue linked (on whichever worker linked it).
     void Linked(const LinkQueue::Item& item, const std::string& error);
 

@@ -37,7 +37,7 @@ bool HoldsContent(const std::string& path, const std::string& sha256) {
 
 }  // namespace
 
-DownloadJob::TryResult DownloadJob::FetchPatched(CurlEasy& easy, const DownloadFile& file, CommitBatch& batch) {
+DownloadJob::TryResult DownloadJob::FetchPatched(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own) {
     const PatchSource& source = *file.patch;
     if (std::string problem = OldContentProblem(*cache_, source); !problem.empty())
         return {Outcome::PatchUnusable, std::move(problem)};
@@ -48,7 +48,7 @@ DownloadJob::TryResult DownloadJob::FetchPatched(CurlEasy& easy, const DownloadF
     patch.entry.size = source.patch.size;
     patch.entry.sha256 = source.patch.sha256;
     patch.urls = source.urls;
-    return FetchTries(easy, patch, batch, &file);
+    return FetchTries(easy, patch, own, &file);
 }
 
 DownloadJob::TryResult DownloadJob::ApplyPatch(PartFile& patchPart, const DownloadFile& file, const std::string& url) {

@@ -208,7 +208,7 @@ CURLcode Perform(CurlEasy& easy, const std::string& url, const TransferSettings&
     const std::string range =
         std::to_string(sink.offset) + "-" + (sink.IsPiece() ? std::to_string(sink.end - 1) : std::string());
     if (sink.offset > 0 || sink.IsPiece()) curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str());
-    const CURLcode code = curl_easy_perform(easy.get());
+    const CURLcode code = easy.Perform();
     status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
     return code;

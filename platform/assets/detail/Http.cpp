@@ -61,18 +61,65 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// A failure of the multi handle itself, as the transfer's result: out of memory, or the wait for
+// the socket failing (counted as a failed receive, which the next try resumes).
+CURLcode TransferCode(CURLMcode code) {
+    return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_RECV_ERROR;
+}
+
 }  // namespace
 
 void EnsureCurl() {
     if (!Engine::CurlOptions::GlobalInit()) throw std::runtime_error("libcurl initialisation failed");
 }
 
-CurlEasy::CurlEasy() : handle_(curl_easy_init()) {
-    if (!handle_) throw std::runtime_error("cannot create a libcurl handle");
+CurlEasy::CurlEasy() : handle_(curl_easy_init()), multi_(curl_multi_init()) {
+    if (!handle_ || !multi_) {
+        curl_multi_cleanup(multi_);
+        curl_easy_cleanup(handle_);
+        throw std::runtime_error("cannot create a libcurl handle");
+    }
     error_[0] = 0;
 }
 
-CurlEasy::~CurlEasy() { curl_easy_cleanup(handle_); }
+CurlEasy::~CurlEasy() {
+    curl_multi_cleanup(multi_);
+    curl_easy_cleanup(handle_);
+}
+
+CURLcode CurlEasy::Perform() {
+    if (curl_multi_add_handle(multi_, handle_) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    bool waited = false;
+    for (int running = 1;;) {
+        if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+            result = TransferCode(code);
+            break;
+        }
+        if (running == 0) break;
+        if (!waited && whileWaiting_) {
+            // The request is out (or the connection is being made): the server works meanwhile,
+            // so the answer is often in by the time this is done and the thread need not sleep.
+            waited = true;
+            try {
+                whileWaiting_();
+            } catch (const std::exception&) {
+                // Out of memory in the caller's work: the transfer goes on regardless.
+            }
+            continue;
+        }
+        // Bounded by libcurl's own timers (time limits, the speed floor, the progress callback).
+        if (const CURLMcode code = curl_multi_poll(multi_, nullptr, 0, 1000, nullptr); code != CURLM_OK) {
+            result = TransferCode(code);
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle_) result = message->data.result;
+    curl_multi_remove_handle(multi_, handle_);
+    return result;
+}
 
 void CurlEasy::Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds) {
     curl_easy_reset(handle_);
@@ -141,7 +188,7 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
         // An answer that announces more is refused before its body arrives.
         curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-        CURLcode code = curl_easy_perform(easy.get());
+        CURLcode code = easy.Perform();
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         std::string failure;

@@ -44,7 +44,12 @@ struct TransferSettings {
     double TimeLimitSeconds(uint64_t bytes) const;
 };
 
-// One reusable easy handle (keeps its connection alive between files).
+// One reusable easy handle (keeps its connection alive between files), driven by a multi handle
+// of its own so that the thread can do other work while a request is out.
+//
+// Things a caller could get wrong: the work set with SetWhileWaiting runs inside Perform, on the
+// calling thread, at most once per transfer and only while that transfer waits for its answer;
+// it must not start a transfer on this handle, and must not throw (what it throws is dropped).
 class CurlEasy final {
 public:
     CurlEasy();
@@ -55,12 +60,19 @@ public:
     // Resets the handle and sets the options every transfer shares: Engine::CurlOptions' safety
     // set, the settings' timeouts and cancel flags.
     void Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds);
+    // Runs the transfer Prepare and the caller's own options set up, to its end, like
+    // curl_easy_perform. Once the request is out, the while-waiting work runs (when set).
+    CURLcode Perform();
+    // Work for the time a request is out; empty for none.
+    void SetWhileWaiting(std::function<void()> work) { whileWaiting_ = std::move(work); }
     char* ErrorBuffer() { return error_; }
     // "<url>: <reason>" for a failed perform.
     std::string Describe(CURLcode code, const std::string& url, const TransferSettings& settings) const;
 
 private:
     CURL* handle_;
+    CURLM* multi_;  // holds the connection and DNS caches between transfers
+    std::function<void()> whileWaiting_;
     char error_[CURL_ERROR_SIZE];
 };
 
