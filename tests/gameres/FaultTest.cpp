@@ -19,15 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Noise(size_t size, unsigned seed) {
-    std::string out(size, 0);
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245 + 12345;
-        out[i] = static_cast<char>(seed >> 16);
-    }
-    return out;
-}
-
 const AssetsTest::Files Content = {
     {"big.bin", Noise(600000, 1)},
     {"small.txt", "small"},

@@ -201,4 +201,13 @@ GameRes::BuildResult GameResFixture::Build(const std::string& version, const Ass
     return GameRes::PackageBuilder::Build(options);
 }
 
+std::string Noise(size_t size, unsigned seed) {
+    std::string out(size, 0);
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245 + 12345;
+        out[i] = static_cast<char>(seed >> 16);
+    }
+    return out;
+}
+
 }  // namespace GameResTest

@@ -67,4 +67,7 @@ protected:
     std::string publicKeyFile;
 };
 
+// `size` bytes that do not compress and differ for each seed (a fixed generator, so runs repeat).
+std::string Noise(size_t size, unsigned seed);
+
 }  // namespace GameResTest

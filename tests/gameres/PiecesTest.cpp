@@ -22,15 +22,6 @@ namespace {
 
 constexpr uint64_t Piece = 1 << 19;  // PieceBoard::PieceBytes
 
-std::string Noise(size_t size, unsigned seed) {
-    std::string out(size, 0);
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245 + 12345;
-        out[i] = static_cast<char>(seed >> 16);
-    }
-    return out;
-}
-
 const AssetsTest::Files& Content() {
     static const AssetsTest::Files files = {{"large.bin", Noise(18 * Piece + 12345, 7)}, {"small.txt", "small"}};
     return files;
