@@ -9,6 +9,7 @@
 #include "apps/gameres/CdnServer.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/detail/Http.h"
 #include "tests/gameres/GameResFixture.h"
 #include "tests/support/StepUntil.h"
 
@@ -488,4 +489,21 @@ TEST_F(FaultTest, ADownloadThatCannotFitFailsAtOnceSayingHowMuchItNeeds) {
     EXPECT_THAT(outcome.error, HasSubstr(huge + " bytes needed"));
     EXPECT_THAT(outcome.error, HasSubstr("available"));
     EXPECT_TRUE(RequestsFor(hash + ".bin").empty()) << "nothing was asked for";
+}
+
+// A version file or manifest answered without a length is kept in pieces while it arrives: it
+// comes whole and in order, also at exactly the limit, and one byte over the limit is refused.
+TEST_F(FaultTest, AnAnswerWithoutALengthComesWholeThroughItsPieces) {
+    const std::string content = Noise((9 << 20) + 12345, 3);
+    AssetsTest::WriteText(cdn / "unsized.bin", content);
+    server->SetFaults({.faultPattern = "unsized.bin", .chunked = true});
+    const std::vector<std::string> urls{server->BaseUrl() + "/unsized.bin"};
+    for (const uint64_t limit : {uint64_t{64} << 20, uint64_t{content.size()}}) {
+        const auto fetched = Assets::detail::FetchFirst(urls, limit, 60, {});
+        ASSERT_TRUE(fetched.ok) << fetched.error;
+        EXPECT_TRUE(fetched.body == content) << "limit " << limit << ": " << fetched.body.size() << " bytes";
+    }
+    const auto over = Assets::detail::FetchFirst(urls, content.size() - 1, 60, {});
+    EXPECT_FALSE(over.ok);
+    EXPECT_THAT(over.error, HasSubstr("response larger than " + std::to_string(content.size() - 1) + " bytes"));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/engine/CurlOptions.h"
 
@@ -14,47 +15,72 @@ int XferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return settings->Cancelled() ? 1 : 0;
 }
 
+// The body of one answer. One that announces its size gets one allocation of it (at most
+// maxBytes: curl refused larger ones), so a manifest of hundreds of megabytes is not doubled while
+// its string grows. One without a size is kept in pieces that never move (full ones go to
+// `pieces`) and joined once complete: an endless answer is refused having touched about the
+// limit's worth of memory, where a growing string would briefly hold a copy of nearly all of it.
 struct MemorySink {
+    static constexpr size_t PieceBytes = 4 << 20;
+
+    MemorySink(CURL* handle, std::string* into, uint64_t limit, size_t spare)
+        : easy(handle), body(into), maxBytes(limit), spareCapacity(spare) {}
+
     CURL* easy;
     std::string* body;
     uint64_t maxBytes;
     size_t spareCapacity;
     bool tooLarge = false;
     bool reserved = false;
+    bool sized = false;  // the body was reserved for the announced size
+    std::vector<std::string> pieces;
+    uint64_t received = 0;
+
+    // The whole body in `*body`, with room for the spare capacity after it.
+    void Join() {
+        if (pieces.empty()) return;
+        std::string whole;
+        whole.reserve(static_cast<size_t>(received) + spareCapacity);
+        for (const auto& piece : pieces) whole += piece;
+        whole += *body;
+        pieces.clear();
+        *body = std::move(whole);
+    }
 };
+
+// Makes room in `sink.body` for `n` more bytes (see MemorySink).
+void MakeRoom(MemorySink& sink, size_t n) {
+    std::string& body = *sink.body;
+    if (!sink.reserved) {
+        sink.reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<uint64_t>(length) <= sink.maxBytes) {
+            body.reserve(static_cast<size_t>(length) + sink.spareCapacity);
+            sink.sized = true;
+        }
+    }
+    if (sink.sized || body.size() + n <= body.capacity()) return;
+    if (body.size() + n <= MemorySink::PieceBytes) {
+        body.reserve(std::max(2 * body.capacity(), body.size() + n));  // small answers: one string
+        return;
+    }
+    sink.pieces.push_back(std::move(body));
+    body = std::string();
+    body.reserve(std::max(MemorySink::PieceBytes, n));
+}
 
 size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<MemorySink*>(user);
     size_t n = size * count;
-    if (n > sink->maxBytes - sink->body->size()) {
+    if (n > sink->maxBytes - sink->received) {
         sink->tooLarge = true;
         return 0;
     }
-    if (!sink->reserved) {
-        // One allocation of the announced size (at most maxBytes: curl refused larger ones), so
-        // a manifest of hundreds of megabytes is not doubled while its string grows.
-        sink->reserved = true;
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-            static_cast<uint64_t>(length) <= sink->maxBytes) {
-            try {
-                sink->body->reserve(static_cast<size_t>(length) + sink->spareCapacity);
-            } catch (const std::bad_alloc&) {
-                return 0;
-            }
-        }
-    }
     try {
-        // Without an announced size the string grows by doubling, but never past the limit (and
-        // the spare room the caller wants): an endless answer is refused having touched about the
-        // limit's worth of memory, not a doubled buffer of it.
-        std::string& body = *sink->body;
-        if (body.size() + n > body.capacity()) {
-            const uint64_t ceiling = sink->maxBytes + sink->spareCapacity;
-            body.reserve(static_cast<size_t>(
-                std::min<uint64_t>(std::max<uint64_t>(2 * uint64_t{body.capacity()}, body.size() + n), ceiling)));
-        }
-        body.append(data, n);
+        MakeRoom(*sink, n);
+        sink->body->append(data, n);
+        sink->received += n;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -182,7 +208,7 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
             }
         }
         std::string body;
-        MemorySink sink{easy.get(), &body, maxBytes, spareCapacity};
+        MemorySink sink(easy.get(), &body, maxBytes, spareCapacity);
         easy.Prepare(url, settings, remaining);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &WriteToMemory);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
@@ -195,6 +221,13 @@ FetchResult FetchFirst(const std::vector<std::string>& urls, uint64_t maxBytes, 
         if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) failure = url + ": response larger than " + std::to_string(maxBytes) + " bytes";
         else if (code != CURLE_OK) failure = easy.Describe(code, url, settings);
         else if (!IsFileUrl(url) && (status < 200 || status > 299)) failure = url + ": HTTP " + std::to_string(status);
+        if (failure.empty()) {
+            try {
+                sink.Join();
+            } catch (const std::bad_alloc&) {
+                failure = url + ": out of memory for the answer";
+            }
+        }
         if (failure.empty()) {
             result.ok = true;
             result.body = std::move(body);

@@ -78,7 +78,9 @@ private:
 
 struct FetchResult {
     bool ok = false;
-    std::string body;  // reserved from the Content-Length, so a large body is never copied to grow
+    // Reserved from the Content-Length, so a large body is never copied to grow; without one,
+    // kept in pieces while it arrives and joined once.
+    std::string body;
     std::string url;    // the address that answered
     std::string error;  // every address's failure, "; "-separated
 };
