@@ -26,18 +26,11 @@ const AssetsTest::Files Content = {
     {"other.bin", Noise(70000, 2)},
 };
 
-class FaultTest : public GameResFixture {
+class FaultTest : public ServedFixture {
 protected:
     void SetUp() override {
-        GameResFixture::SetUp();
+        ServedFixture::SetUp();
         built = Build("v1", Content);
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
-    }
-    void TearDown() override {
-        server.reset();
-        GameResFixture::TearDown();
     }
 
     Assets::ManifestEntry Entry(const std::string& path) const {
@@ -84,8 +77,6 @@ protected:
     }
 
     GameRes::BuildResult built;
-    std::unique_ptr<GameRes::CdnServer> server;
-    std::shared_ptr<AssetsTest::PrefixRemote> remote;
 };
 
 }  // namespace
@@ -206,9 +197,7 @@ TEST_F(FaultTest, FilesThatCannotBeHadRaiseOnePerFileErrorNamingTheFile) {
             if (path == c.path) continue;
             EXPECT_TRUE(Loads(path)) << c.label << ": " << path << " still arrives";
         }
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());  // fresh request log
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+        Serve();  // a fresh request log
     }
 }
 
@@ -417,9 +406,7 @@ TEST_F(FaultTest, AnAnswerOfTheWrongLengthIsRefusedBeforeAnythingIsKept) {
     for (auto& c : cases) {
         fs::remove_all(dataFolder);
         if (c.partBefore) AssetsTest::WriteText(part, Content.at("big.bin").substr(0, c.partBefore));
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+        Serve();
         Restart();
         c.faults.faultPattern = big.fileName;
         c.faults.faultLimit = 1;

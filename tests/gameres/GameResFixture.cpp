@@ -201,6 +201,23 @@ GameRes::BuildResult GameResFixture::Build(const std::string& version, const Ass
     return GameRes::PackageBuilder::Build(options);
 }
 
+void ServedFixture::SetUp() {
+    GameResFixture::SetUp();
+    Serve();
+}
+
+void ServedFixture::TearDown() {
+    server.reset();
+    GameResFixture::TearDown();
+}
+
+void ServedFixture::Serve() {
+    server.reset();  // its port is free before the next one binds
+    server = std::make_unique<GameRes::CdnServer>(cdn.string());
+    server->Start(0);
+    remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+}
+
 std::string Noise(size_t size, unsigned seed) {
     std::string out(size, 0);
     for (size_t i = 0; i < size; ++i) {

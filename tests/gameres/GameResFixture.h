@@ -4,9 +4,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/gameres/CdnServer.h"
 #include "apps/gameres/PackageBuilder.h"
 #include "tests/assets/PackageFixture.h"
 
@@ -65,6 +67,18 @@ protected:
     GameRes::BuildResult Build(const std::string& version, const AssetsTest::Files& files);
     std::string keyFile;
     std::string publicKeyFile;
+};
+
+// A GameResFixture whose CDN folder is served on loopback, with the package's remote pointed at
+// the server. Serve() replaces the server (a fresh request log and faults) and the remote.
+class ServedFixture : public GameResFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void Serve();
+
+    std::unique_ptr<GameRes::CdnServer> server;
+    std::shared_ptr<AssetsTest::PrefixRemote> remote;
 };
 
 // `size` bytes that do not compress and differ for each seed (a fixed generator, so runs repeat).

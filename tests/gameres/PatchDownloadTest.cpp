@@ -36,21 +36,17 @@ const std::string AtlasV1 = RandomBytes(1500000, 1);
 const AssetsTest::Files V1 = {{"textures/atlas.bin", AtlasV1}, {"note.txt", "v1 note"}, {"small.txt", "same"}};
 const AssetsTest::Files V2 = {{"textures/atlas.bin", Edited(AtlasV1)}, {"note.txt", "v2 note"}, {"small.txt", "same"}};
 
-class PatchDownloadTest : public GameResFixture {
+class PatchDownloadTest : public ServedFixture {
 protected:
     void SetUp() override {
-        GameResFixture::SetUp();
+        ServedFixture::SetUp();
         log = std::make_shared<Engine::CaptureSink>();
         Engine::Log::SetSinks({log});
         v1 = Build("v1", V1).manifest;
         v2 = Build("v2", V2).manifest;
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
     }
     void TearDown() override {
-        server.reset();
-        GameResFixture::TearDown();
+        ServedFixture::TearDown();
         Engine::Log::SetSinks({});
     }
 
@@ -123,8 +119,6 @@ protected:
 
     std::shared_ptr<Engine::CaptureSink> log;
     Assets::PackageManifest v1, v2;
-    std::unique_ptr<GameRes::CdnServer> server;
-    std::shared_ptr<AssetsTest::PrefixRemote> remote;
 };
 
 }  // namespace

@@ -27,18 +27,11 @@ const AssetsTest::Files& Content() {
     return files;
 }
 
-class PiecesTest : public GameResFixture {
+class PiecesTest : public ServedFixture {
 protected:
     void SetUp() override {
-        GameResFixture::SetUp();
+        ServedFixture::SetUp();
         built = Build("v1", Content());
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
-    }
-    void TearDown() override {
-        server.reset();
-        GameResFixture::TearDown();
     }
 
     Assets::ManifestEntry Large() const { return *built.manifest.Find("Assets/GameRes/large.bin"); }
@@ -86,8 +79,6 @@ protected:
     }
 
     GameRes::BuildResult built;
-    std::unique_ptr<GameRes::CdnServer> server;
-    std::shared_ptr<AssetsTest::PrefixRemote> remote;
 };
 
 }  // namespace
@@ -133,9 +124,7 @@ TEST_F(PiecesTest, ServersAndPiecesThatMisbehave) {
     };
     for (auto& c : cases) {
         fs::remove_all(dataFolder);
-        server = std::make_unique<GameRes::CdnServer>(cdn.string());
-        server->Start(0);
-        remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
+        Serve();
         Restart();
         Ready(c.faults);
         auto outcome = Download(4, c.retryCount);
