@@ -23,6 +23,19 @@ namespace {
 // Downloads may take long here: the bound only keeps a broken server from hanging the program.
 bool Wait(const std::shared_ptr<Engine::AsyncOperation>& op) { return AssetsTest::WaitFor(op, 3600); }
 
+// The download's own wait: the frame loop stepped once a millisecond, so that the main thread's
+// share of the CPU time is the download's work (progress, completion) rather than the stepping
+// itself (a game steps once a frame; the end is still seen within a millisecond).
+bool WaitForDownload(const std::shared_ptr<Engine::AsyncOperation>& op) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    while (!op->IsDone()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Engine::FrameLoop::Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 long PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -60,7 +73,10 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     const double cpuStarted = Bench::ProcessCpuSeconds();
     downloader->BeginDownload();
-    Wait(downloader);
+    if (!WaitForDownload(downloader)) {
+        std::fprintf(stderr, "the download did not end within an hour\n");
+        return 1;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpuSeconds = Bench::ProcessCpuSeconds() - cpuStarted;
     if (downloader->Status() != Assets::OperationStatus::Succeeded) {

@@ -9,6 +9,7 @@
 #include "apps/gameres/CdnServer.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/assets/RawBytesAsset.h"
+#include "platform/assets/detail/DownloadJob.h"
 #include "platform/assets/detail/Http.h"
 #include "tests/gameres/GameResFixture.h"
 #include "tests/support/StepUntil.h"
@@ -260,6 +261,45 @@ TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {
         ASSERT_TRUE(handle->IsValid()) << handle->Error();
         EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text(), content);
     }
+}
+
+// Three transfers at once are one worker's lanes: a file stalled on one of them, or waiting to be
+// tried again, holds up none of the others.
+TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
+    static_assert(Assets::detail::DownloadJob::LanesPerWorker >= 3, "three transfers on one worker");
+    AssetsTest::Files many;
+    for (int i = 0; i < 30; ++i) many["f/" + std::to_string(i) + ".bin"] = Noise(5000 + i, 300 + i);
+    auto v2 = Build("v2", many);
+    const auto stalled = *v2.manifest.Find("Assets/GameRes/f/0.bin");
+    const auto retried = *v2.manifest.Find("Assets/GameRes/f/1.bin");
+    const auto ready = [&](GameRes::CdnFaults faults) {
+        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+        remote->SetVersion("v2");
+        ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
+        server->SetFaults(std::move(faults));
+    };
+
+    ready({.delaySeconds = 30, .faultPattern = stalled.fileName});
+    auto downloader = package->CreateResourceDownloader(3, 0);
+    downloader->BeginDownload();
+    EXPECT_TRUE(TestSupport::StepUntil([&] { return downloader->CurrentDownloadCount() == 29; }, 20))
+        << downloader->CurrentDownloadCount() << " of the 29 others";
+    EXPECT_FALSE(downloader->IsDone()) << "the stalled file is still on its way";
+    downloader->CancelDownload();
+    Await(downloader, 10);
+
+    fs::remove_all(dataFolder);
+    Restart();
+    Serve();  // a fresh request log
+    ready({.failShare = 1.0, .faultLimit = 2, .faultPattern = retried.fileName});
+    auto outcome = Download(2, 3);
+    ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
+    const auto requests = server->Requests();
+    std::vector<size_t> tries;  // positions of the retried file's requests
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].path.ends_with("/" + retried.fileName)) tries.push_back(i);
+    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_GE(tries.back() - tries.front() - 2, 10u) << "other files were fetched while its retries waited";
 }
 
 TEST_F(FaultTest, AStalledServerTimesOut) {

@@ -31,9 +31,6 @@ using Engine::Files;
 // A worker flushes its verified files (syncWrites) once this many, or this many bytes, wait.
 constexpr size_t CommitBatchFiles = 64;
 constexpr uint64_t CommitBatchBytes = 64ull << 20;
-// Files up to this size are written into an unnamed file when no partial file of theirs is there
-// to resume (see PartFile): one folder change per file, and little lost when a kill drops one.
-constexpr uint64_t UnnamedMaxBytes = 256 * 1024;
 
 // "" when the file system of `folder` has room for `needed` more bytes, else the reason, with how
 // much is needed and how much there is. A file system that cannot tell is given the benefit of
@@ -166,13 +163,17 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     // Unnamed files for small files, unless the batch of syncWrites commits by name after its
     // flush, or the system has none.
     if (!syncWrites_) unnamed_ = PartFile::UnnamedLinkWay(cache_->FilesDir());
-    // Every worker it may have when a large file is among the files: the idle ones fetch its pieces.
-    const int threads = std::max(1, largeFiles_ > 0 ? concurrency_ : std::min<int>(concurrency_, static_cast<int>(files_.size())));
+    // A thread per transfer when a large file is among the files: the idle ones fetch its pieces.
+    // Else the transfers share out over as few threads as LanesPerWorker allows.
+    const int transfers =
+        std::max(1, largeFiles_ > 0 ? concurrency_ : std::min<int>(concurrency_, static_cast<int>(files_.size())));
+    const int threads = largeFiles_ > 0 ? transfers : (transfers + LanesPerWorker - 1) / LanesPerWorker;
     threads_.reserve(static_cast<size_t>(threads));  // emplace_back below never reallocates
     running_ = threads;
     for (int i = 0; i < threads; ++i) {
+        const int lanes = transfers / threads + (i < transfers % threads ? 1 : 0);
         try {
-            threads_.emplace_back([this] { Worker(); });
+            threads_.emplace_back([this, lanes] { Worker(lanes); });
         } catch (const std::system_error& e) {
             // The system refuses more threads: those running share the list. Each missing worker
             // is done at once; with none running, the last of them posts the failure.
@@ -288,13 +289,13 @@ void DownloadJob::WorkerDone() {
     });
 }
 
-void DownloadJob::Worker() {
+void DownloadJob::Worker(int laneCount) {
     WorkerFiles own;
-    std::optional<CurlEasy> easy;  // after `own`: gone before it, with the work that refers to it
+    std::optional<TransferLanes> lanes;  // after `own`: gone before it, with the work that refers to it
     try {
-        easy.emplace();
-        easy->SetWhileWaiting([this, &own] { WhileWaiting(own); });
-        TakeFiles(*easy, own);
+        lanes.emplace(laneCount);
+        lanes->Easy(0).SetWhileWaiting([this, &own] { WhileWaiting(own); });
+        TakeFiles(*lanes, own);
     } catch (const std::exception& e) {
         NoteWorkerStopped(std::string("a download worker stopped: ") + e.what());
     }
@@ -308,48 +309,30 @@ void DownloadJob::Worker() {
     }
     try {
         // The list is empty: pieces of the large files other workers are still writing.
-        if (easy) board_.Help(*easy, settings_);
+        if (lanes) board_.Help(lanes->Easy(0), settings_);
     } catch (const std::exception&) {
         // Out of memory for a piece: its writer fetches it itself.
     }
     WorkerDone();
 }
 
-void DownloadJob::TakeFiles(CurlEasy& easy, WorkerFiles& own) {
-    while (!settings_.Cancelled()) {
-        const size_t index = next_.fetch_add(1);
-        if (index >= files_.size()) break;
-        const DownloadFile& file = files_[index];
-        // Helpers wait for pieces while a large file is not done: it is done on every way out.
-        struct LargeDone {
-            PieceBoard* board;
-            ~LargeDone() {
-                if (board) board->FileDone();
-            }
-        } largeDone{IsLarge(file.entry) ? &board_ : nullptr};
-        TryResult result;
-        try {
-            result = Fetch(easy, file, own);
-        } catch (const std::exception& e) {
-            result = {Outcome::Failed, e.what()};
-        }
-        if (settings_.Cancelled()) break;
-        switch (result.outcome) {
-            case Outcome::Queued:
-                if (own.batch.Full()) CommitPending(own.batch);
-                break;
-            case Outcome::Handed:  // counted once linked (LinkWaiting, Linked)
-                break;
-            case Outcome::Cached:
-                doneCount_.fetch_add(1);
-                PostProgress();
-                break;
-            case Outcome::Failed:
-            case Outcome::PatchUnusable:  // Fetch falls back to the whole file, so only its failure comes here
-                RecordFailure(file.entry.fileName, file.entry.fileName + " (" + file.entry.address + "): " + result.error,
-                              result.error);
-                break;
-        }
+void DownloadJob::Count(const DownloadFile& file, const TryResult& result, WorkerFiles& own) {
+    switch (result.outcome) {
+        case Outcome::Queued:
+            if (own.batch.Full()) CommitPending(own.batch);
+            break;
+        case Outcome::Handed:  // counted once linked (LinkWaiting, Linked)
+            break;
+        case Outcome::Cached:
+            doneCount_.fetch_add(1);
+            PostProgress();
+            break;
+        case Outcome::Failed:
+        case Outcome::PatchUnusable:  // Fetch falls back to the whole file, so only its failure comes here
+        case Outcome::Busy:           // never final
+            RecordFailure(file.entry.fileName, file.entry.fileName + " (" + file.entry.address + "): " + result.error,
+                          result.error);
+            break;
     }
 }
 
@@ -382,62 +365,76 @@ DownloadJob::TryResult DownloadJob::FetchTries(CurlEasy& easy, const DownloadFil
 
 DownloadJob::TryResult DownloadJob::TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url,
                                             WorkerFiles& own, const DownloadFile* patchOf) {
+    Begun begun = BeginTry(file, url, own, patchOf, true);
+    if (begun.done) return *begun.done;
+    TryState& state = *begun.state;
+    const uint64_t size = file.entry.size, rest = size - state.resumed;
+    Received received{state.resumed, {}};
+    // Pieces are for the large files the board counts (a patch is fetched by its worker alone).
+    if (!patchOf && IsLarge(file.entry) && rest >= PieceBoard::MinFileBytes && !IsFileUrl(url))
+        received = board_.Write(easy, url, settings_, state.part.fd(), size, state.resumed, state.hasher, state.credit);
+    else if (rest > 0)
+        received = TransferToFile(easy, url, settings_, state.part.fd(), size, state.resumed, Ask::Rest, size,
+                                  state.hasher, state.credit);
+    return EndTry(state, received, own);
+}
+
+DownloadJob::Begun DownloadJob::BeginTry(const DownloadFile& file, const std::string& url, WorkerFiles& own,
+                                         const DownloadFile* patchOf, bool waitForLock) {
     const std::string key = file.entry.CacheKey();
     // Another downloader of this package got the file meanwhile.
-    if (cache_->Has(patchOf ? patchOf->entry.CacheKey() : key)) return {Outcome::Cached, {}};
+    if (cache_->Has(patchOf ? patchOf->entry.CacheKey() : key)) return {nullptr, TryResult{Outcome::Cached, {}}};
     // A patch is read back by the applier by its name, so it is never an unnamed file.
-    OpenedPart opened = OpenPart(file.entry, key, url, patchOf == nullptr, own);
-    if (opened.done) return *opened.done;
-    PartFile& part = opened.part;
-
-    Sha256 hasher;
-    TryCredit credit([this](int64_t delta) { Credit(delta); });
-    Resumed resumed;
+    OpenedPart opened = OpenPart(file.entry, key, url, patchOf == nullptr, own, waitForLock);
+    if (opened.done) return {nullptr, opened.done};
+    auto state = std::make_unique<TryState>(file, url, patchOf, std::move(opened.part),
+                                            [this](int64_t delta) { Credit(delta); });
+    PartFile& part = state->part;
     if (part.IsNamed()) {
-        resumed = ResumePart(part.fd(), part.Describe(), file.entry.size, IsFileUrl(url), hasher, credit);
-        if (!resumed.error.empty()) return {Outcome::Failed, resumed.error};
+        const Resumed resumed =
+            ResumePart(part.fd(), part.Describe(), file.entry.size, IsFileUrl(url), state->hasher, state->credit);
+        if (!resumed.error.empty()) return {nullptr, TryResult{Outcome::Failed, resumed.error}};
+        state->resumed = resumed.bytes;
     }
     // A large file checks the room it needs again (the disk may have filled since the start); a
     // small one is covered by the download's check, and a full disk fails its write anyway.
-    const uint64_t rest = file.entry.size - resumed.bytes;
+    const uint64_t rest = file.entry.size - state->resumed;
     if (std::string problem = rest > UnnamedMaxBytes ? FreeSpaceProblem(cache_->FilesDir(), rest) : std::string();
         !problem.empty()) {
-        if (resumed.bytes == 0) part.RemoveIfEmpty();  // an empty part file is no resume point
-        return {Outcome::Failed, problem};
+        if (state->resumed == 0) part.RemoveIfEmpty();  // an empty part file is no resume point
+        return {nullptr, TryResult{Outcome::Failed, problem}};
     }
-    Received received{resumed.bytes, {}};
-    // Pieces are for the large files the board counts (a patch is fetched by its worker alone).
-    if (!patchOf && IsLarge(file.entry) && rest >= PieceBoard::MinFileBytes && !IsFileUrl(url))
-        received = board_.Write(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, hasher, credit);
-    else if (rest > 0)
-        received = TransferToFile(easy, url, settings_, part.fd(), file.entry.size, resumed.bytes, Ask::Rest,
-                                  file.entry.size, hasher, credit);
-    if (!received.error.empty()) return {Outcome::Failed, received.error};
+    return {std::move(state), {}};
+}
 
-    TryResult result = VerifyAndCommit(part, file, url, received.bytes, hasher, own, patchOf);
+DownloadJob::TryResult DownloadJob::EndTry(TryState& state, const Received& received, WorkerFiles& own) {
+    if (!received.error.empty()) return {Outcome::Failed, received.error};
+    TryResult result =
+        VerifyAndCommit(state.part, state.file, state.url, received.bytes, state.hasher, own, state.patchOf);
     // The bytes stay counted only for a file that made it (a patch that could not be used gives
     // way to the whole file, whose bytes are counted instead).
     if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued || result.outcome == Outcome::Handed)
-        credit.Keep();
+        state.credit.Keep();
     return result;
 }
 
 DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url,
-                                              bool unnamedAllowed, WorkerFiles& own) {
+                                              bool unnamedAllowed, WorkerFiles& own, bool waitForLock) {
     // A small file without a partial file to resume goes into an unnamed one (see PartFile).
     if (unnamedAllowed && unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes &&
         !cache_->HadPartial(key)) {
         PartFile part = own.spare.IsOpen() ? std::exchange(own.spare, PartFile()) : PartFile::Unnamed(cache_->FilesDir(), unnamed_);
         if (part.IsOpen()) return {std::move(part), {}};
     }
-    return LockNamed(key, url);
+    return LockNamed(key, url, waitForLock);
 }
 
-DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std::string& url) {
+DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std::string& url, bool waitForLock) {
     PartFile part = PartFile::Named(cache_->PartPath(key));
     if (!part.IsOpen()) return {{}, TryResult{Outcome::Failed, part.Error()}};
     // Polled, so that a cancel is still seen while another writer holds it.
     while (!part.TryLock()) {
+        if (!waitForLock) return {{}, TryResult{Outcome::Busy, {}}};
         if (settings_.Cancelled()) return {{}, TryResult{Outcome::Failed, url + ": cancelled"}};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -448,13 +445,15 @@ DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std
     return {std::move(part), {}};
 }
 
+std::string DownloadJob::Incomplete(const std::string& url, uint64_t received, uint64_t size) {
+    return url + ": incomplete (" + std::to_string(received) + " of " + std::to_string(size) + " bytes)";
+}
+
 DownloadJob::TryResult DownloadJob::VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url,
                                                     uint64_t received, Sha256& hasher, WorkerFiles& own,
                                                     const DownloadFile* patchOf) {
     const ManifestEntry& entry = file.entry;
-    if (received != entry.size)
-        return {Outcome::Failed, url + ": incomplete (" + std::to_string(received) + " of " +
-                                     std::to_string(entry.size) + " bytes)"};
+    if (received != entry.size) return {Outcome::Failed, Incomplete(url, received, entry.size)};
     const std::string digest = hasher.FinishHex();
     if (digest != entry.sha256) {
         part.Discard();  // a wrong file must not be resumed

@@ -1,17 +1,25 @@
 #pragma once
-// The worker side of a ResourceDownloader: up to `concurrency` threads, each with its own
-// libcurl handle, take files from a shared list. Each thread streams its file into a
-// temporary file while hashing it, so hashing and writing spread over the threads; a file gets
-// its cache name only when size and SHA-256 match.
+// The worker side of a ResourceDownloader: worker threads take files from a shared list, with
+// `concurrency` transfers at once in all. A file gets its cache name only when size and SHA-256
+// match.
+//
+// A worker runs several transfers at once (TransferLanes: up to LanesPerWorker, so 8 transfers
+// take 3 threads) and wakes up for whichever has data: a thread per transfer would sleep and wake
+// once per file, which costs a small file more CPU time than its own work. More lanes per thread
+// save more CPU time but serialise more of the file work (figures in bench/assets/README.md). A
+// download with a large file among its files has a thread per transfer instead, each with one
+// lane: the idle ones fetch the large file's pieces (PieceBoard), one blocking transfer at a time.
+// Patches and large files are fetched by the blocking steps (Fetch), once the worker's lanes are
+// idle; the lanes' loop is in DownloadJobLanes.cpp.
 //
 // One try of one address is four steps, each returning what happened: open the part file (small
 // files: an unnamed one; else "<key>.part", locked: one writer per file, across downloaders and
-// processes), resume what an earlier try left, transfer the rest, verify and commit (or queue for
-// a batch flush with syncWrites). A small file's link, and the unnamed file for the next one, are
-// done while the worker's next request is out (WhileWaiting): the server answers meanwhile, so a
-// worker seldom sleeps on its connection, and a sleep and wake-up per file cost more CPU time than
-// the rest of a small file's work. See PartFile for the two kinds. A large file is fetched in pieces
-// over several connections once workers run out of files of their own (PieceBoard).
+// processes) and resume what an earlier try left (BeginTry), transfer the rest while hashing it,
+// verify and commit, or queue for a batch flush with syncWrites (EndTry). A small file with
+// nothing to resume arrives whole in memory on its lane instead, and is hashed, written into an
+// unnamed file and committed (Store) once the worker's next requests are out. The link of an
+// unnamed file, and the unnamed file for the next one, are done while requests are out
+// (WhileWaiting). See PartFile for the two kinds.
 //
 // A file planned as a patch (PatchPlan) is first fetched as its patch, with the same steps,
 // retries and failover: the verified patch is applied to the old content into a temporary file
@@ -25,6 +33,7 @@
 // Internal to platform/assets.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,16 +42,18 @@
 #include <vector>
 
 #include "platform/assets/ManifestEntry.h"
+#include "platform/assets/Sha256.h"
+#include "platform/assets/detail/FileTransfer.h"
 #include "platform/assets/detail/PackageState.h"
 #include "platform/assets/detail/LinkQueue.h"
 #include "platform/assets/detail/PartFile.h"
 #include "platform/assets/detail/PatchPlan.h"
 #include "platform/assets/detail/PieceBoard.h"
+#include "platform/assets/detail/Http.h"
 
 namespace Assets {
 class ResourceDownloader;
 class IRemoteServices;
-class Sha256;
 }
 
 namespace Assets::detail {
@@ -55,6 +66,9 @@ struct DownloadFile {
 
 class DownloadJob final {
 public:
+    // Transfers one worker thread runs at once when no large file is among the files.
+    static constexpr int LanesPerWorker = 3;
+
     // `manifest` is the active manifest the files come from: once every file is in, the last worker
     // prunes the cache down to it (unless another manifest became active meanwhile).
     DownloadJob(std::shared_ptr<PackageState> package, std::shared_ptr<const PackageManifest> manifest,
@@ -81,11 +95,16 @@ private:
         Handed,  // verified; linked and counted by the link queue (unnamed files)
         Failed,  // `error` says why; the part file is kept for resuming unless it was wrong
         PatchUnusable,  // the verified patch cannot make the file: no retry, the whole file instead
+        Busy,           // another writer holds the part file: the same try again shortly (lanes)
     };
     struct TryResult {
         Outcome outcome = Outcome::Failed;
         std::string error;
     };
+    // Files up to this size are written into an unnamed file when no partial file of theirs is
+    // there to resume (see PartFile): one folder change per file, and little lost when a kill drops
+    // one. On a lane they arrive whole in memory first.
+    static constexpr uint64_t UnnamedMaxBytes = 256 * 1024;
     struct CommitBatch;  // one worker's verified files waiting for a flush
     struct WorkerFiles;  // one worker's own files between its transfers
     // The file one try writes into, or how the try ended before it needed one.
@@ -93,12 +112,53 @@ private:
         PartFile part;
         std::optional<TryResult> done;
     };
+    // One try of one address between its steps. The transfer (a lane's) writes through the part
+    // file, the hasher and the credit, so it is declared last and goes first.
+    struct TryState {
+        TryState(const DownloadFile& f, const std::string& u, const DownloadFile* of, PartFile opened,
+                 std::function<void(int64_t)> creditTo)
+            : file(f), url(u), patchOf(of), part(std::move(opened)), credit(std::move(creditTo)) {}
+        const DownloadFile& file;
+        const std::string& url;  // one of file.urls
+        const DownloadFile* patchOf;
+        PartFile part;
+        Sha256 hasher;
+        TryCredit credit;
+        uint64_t resumed = 0;  // bytes the part file held, hashed and credited
+        std::optional<FileTransfer> transfer;
+    };
+    // A try BeginTry made ready for its transfer, or how it ended before that.
+    struct Begun {
+        std::unique_ptr<TryState> state;
+        std::optional<TryResult> done;
+    };
+    // DownloadJobLanes.cpp: a file of the lanes between its tries, a lane's transfer, a small file
+    // that arrived in memory, and one worker's lanes with the files it holds.
+    struct LaneFile;
+    struct Lane;
+    struct Arrived;
+    struct LaneWork;
 
     // The bytes the files still need, less what their partial files already hold.
     uint64_t BytesStillNeeded() const;
-    void Worker();
-    // Takes files from the shared list until it is empty or the job is cancelled.
-    void TakeFiles(CurlEasy& easy, WorkerFiles& own);
+    void Worker(int lanes);
+    // DownloadJobLanes.cpp: takes files from the shared list until it is empty or the job is
+    // cancelled, each on a lane of its own or, for patches and large files, by the blocking steps.
+    void TakeFiles(TransferLanes& lanes, WorkerFiles& own);
+    // Whether `file` goes through a lane (else through Fetch, on a blocking transfer).
+    bool OnLanes(const DownloadFile& file) const;
+    // Starts the next try of `job` on the idle lane (or concludes it at once).
+    void StartOnLane(LaneWork& work, int index, LaneFile job);
+    // The lane's transfer ended with `code`.
+    void FinishOnLane(LaneWork& work, int index, CURLcode code);
+    // A small file that arrived whole in memory: hashed, written and committed (or handed on).
+    TryResult Store(const LaneFile& job, const char* data, WorkerFiles& own);
+    // What a try of `job` came to: the file is done, or its next try waits in the worker's list.
+    void Conclude(LaneWork& work, LaneFile job, TryResult result);
+    // The file of a blocking transfer, as TakeFiles found it in the list.
+    void FetchBlocking(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own);
+    // What one file's fetch came to, counted (Cached, Queued, Handed) or recorded as failed.
+    void Count(const DownloadFile& file, const TryResult& result, WorkerFiles& own);
     // A file that may be written in pieces (PieceBoard), with several workers to fetch them.
     bool IsLarge(const ManifestEntry& entry) const;
     int CountLarge(const std::vector<DownloadFile>& files) const;
@@ -109,13 +169,22 @@ private:
     TryResult FetchTries(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own, const DownloadFile* patchOf);
     TryResult TryOnce(CurlEasy& easy, const DownloadFile& file, const std::string& url, WorkerFiles& own,
                       const DownloadFile* patchOf);
+    // The steps of a try before its transfer: the part file opened (with `waitForLock` false a
+    // part file another writer holds is Busy at once) and what it holds resumed.
+    Begun BeginTry(const DownloadFile& file, const std::string& url, WorkerFiles& own, const DownloadFile* patchOf,
+                   bool waitForLock);
+    // The steps after the transfer: verified and committed, queued or handed on.
+    TryResult EndTry(TryState& state, const Received& received, WorkerFiles& own);
     // An unnamed file for a small file with nothing to resume (when `unnamedAllowed`; the worker's
     // spare when it has one), else the locked "<key>.part" (LockNamed).
     OpenedPart OpenPart(const ManifestEntry& entry, const std::string& key, const std::string& url, bool unnamedAllowed,
-                        WorkerFiles& own);
+                        WorkerFiles& own, bool waitForLock);
     // "<key>.part", locked: one writer per file, also across downloaders and processes. Done
-    // (Cached) when the writer it waited for committed the file.
-    OpenedPart LockNamed(const std::string& key, const std::string& url);
+    // (Cached) when the writer it waited for committed the file; Busy at once while another
+    // writer holds it, unless `waitForLock`.
+    OpenedPart LockNamed(const std::string& key, const std::string& url, bool waitForLock = true);
+    // "<url>: incomplete (<received> of <size> bytes)"
+    static std::string Incomplete(const std::string& url, uint64_t received, uint64_t size);
     TryResult VerifyAndCommit(PartFile& part, const DownloadFile& file, const std::string& url, uint64_t received,
                               Sha256& hasher, WorkerFiles& own, const DownloadFile* patchOf);
     // DownloadJobPatch.cpp: the patch route of one file.

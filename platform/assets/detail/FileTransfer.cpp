@@ -40,11 +40,9 @@ TryCredit::~TryCredit() {
     }
 }
 
-namespace {
-
 // Writing state of one transfer, shared with libcurl's callbacks on the worker thread. The bytes
 // go into the part file (hashed and credited) or, for a piece, into memory.
-struct Sink {
+struct TransferSink {
     CURL* easy = nullptr;
     int fd = -1;
     Sha256* hasher = nullptr;
@@ -71,6 +69,10 @@ struct Sink {
     }
     std::string TypeText(const char* before) const { return contentType.empty() ? "" : before + contentType; }
 };
+
+namespace {
+
+using Sink = TransferSink;
 
 // "HTTP 200 with 59 bytes of text/html": what the server announced, for the length error.
 std::string Announced(long status, const Sink& sink, uint64_t from) {
@@ -191,9 +193,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Runs the request for the bytes from sink.offset to sink.end; returns libcurl's result and the
-// HTTP status.
-CURLcode Perform(CurlEasy& easy, const std::string& url, const TransferSettings& settings, Sink& sink, long& status) {
+// Sets up the handle for the request for the bytes from sink.offset to sink.end.
+void SetUpRequest(CurlEasy& easy, const std::string& url, const TransferSettings& settings, Sink& sink) {
     sink.easy = easy.get();
     sink.start = sink.offset;
     easy.Prepare(url, settings, settings.TimeLimitSeconds(sink.end - sink.offset));
@@ -205,20 +206,25 @@ CURLcode Perform(CurlEasy& easy, const std::string& url, const TransferSettings&
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
-    const std::string range =
-        std::to_string(sink.offset) + "-" + (sink.IsPiece() ? std::to_string(sink.end - 1) : std::string());
-    if (sink.offset > 0 || sink.IsPiece()) curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str());
-    const CURLcode code = easy.Perform();
-    status = 0;
+    if (sink.offset > 0 || sink.IsPiece()) {  // libcurl keeps its own copy of the text
+        const std::string range =
+            std::to_string(sink.offset) + "-" + (sink.IsPiece() ? std::to_string(sink.end - 1) : std::string());
+        curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str());
+    }
+}
+
+long StatusOf(CurlEasy& easy) {
+    long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    return code;
+    return status;
 }
 
 }  // namespace
 
-Received TransferToFile(CurlEasy& easy, const std::string& url, const TransferSettings& settings, int fd,
-                        uint64_t size, uint64_t have, Ask ask, uint64_t end, Sha256& hasher, TryCredit& credit) {
-    Sink sink;
+FileTransfer::FileTransfer(std::string url, const TransferSettings& settings, int fd, uint64_t size, uint64_t have,
+                           Ask ask, uint64_t end, Sha256& hasher, TryCredit& credit)
+    : url_(std::move(url)), settings_(settings), have_(have), sink_(std::make_unique<TransferSink>()) {
+    Sink& sink = *sink_;
     sink.fd = fd;
     sink.hasher = &hasher;
     sink.credit = &credit;
@@ -227,11 +233,27 @@ Received TransferToFile(CurlEasy& easy, const std::string& url, const TransferSe
     sink.end = sink.piece ? end : size;
     sink.expected = size;
     sink.wholeAllowed = ask != Ask::Piece;
-    long status = 0;
-    const CURLcode code = Perform(easy, url, settings, sink, status);
+}
+
+FileTransfer::FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size)
+    : url_(std::move(url)), settings_(settings), have_(0), sink_(std::make_unique<TransferSink>()) {
+    Sink& sink = *sink_;
+    sink.memory = memory;
+    sink.end = size;
+    sink.expected = size;
+}
+
+FileTransfer::~FileTransfer() = default;
+
+void FileTransfer::SetUp(CurlEasy& easy) { SetUpRequest(easy, url_, settings_, *sink_); }
+
+Received FileTransfer::Finish(CurlEasy& easy, CURLcode code) {
+    Sink& sink = *sink_;
+    const long status = StatusOf(easy);
+    const int fd = sink.fd;
     // A range the server will not honour (416, or a Content-Range for other bytes) would fail the
     // same way on every try: the next try starts from nothing instead.
-    if (have > 0 && (status == 416 || sink.badRange) && ::ftruncate(fd, 0) != 0) {
+    if (have_ > 0 && (status == 416 || sink.badRange) && ::ftruncate(fd, 0) != 0) {
         // Left as it is: the next try truncates when it finds the size odd.
     }
     // An answer that ended normally but short, or ran long, is not what was asked: its bytes go
@@ -241,14 +263,23 @@ Received TransferToFile(CurlEasy& easy, const std::string& url, const TransferSe
         sink.error = "length mismatch: the answer ended after " + std::to_string(sink.offset - sink.start) +
                      " bytes" + sink.TypeText(" of ") + ", " +
                      (sink.IsPiece() ? sink.PieceText() + " were asked for"
-                                     : "the manifest says " + std::to_string(size)) +
+                                     : "the manifest says " + std::to_string(sink.expected)) +
                      "; nothing of the answer was kept";
-    if ((sink.discard || endedShort) && ::ftruncate(fd, static_cast<off_t>(sink.start)) == 0) sink.offset = sink.start;
+    if ((sink.discard || endedShort) && (sink.memory || ::ftruncate(fd, static_cast<off_t>(sink.start)) == 0))
+        sink.offset = sink.start;
     Received received{sink.offset, {}};
-    if (!sink.error.empty()) received.error = url + ": " + sink.error;
-    else if (code != CURLE_OK) received.error = easy.Describe(code, url, settings);  // kept: the next try resumes
-    else if (!IsFileUrl(url) && status != 200 && status != 206) received.error = url + ": HTTP " + std::to_string(status);
+    if (!sink.error.empty()) received.error = url_ + ": " + sink.error;
+    else if (code != CURLE_OK) received.error = easy.Describe(code, url_, settings_);  // kept: the next try resumes
+    else if (!IsFileUrl(url_) && status != 200 && status != 206) received.error = url_ + ": HTTP " + std::to_string(status);
     return received;
+}
+
+Received TransferToFile(CurlEasy& easy, const std::string& url, const TransferSettings& settings, int fd,
+                        uint64_t size, uint64_t have, Ask ask, uint64_t end, Sha256& hasher, TryCredit& credit) {
+    FileTransfer transfer(url, settings, fd, size, have, ask, end, hasher, credit);
+    transfer.SetUp(easy);
+    const CURLcode code = easy.Perform();
+    return transfer.Finish(easy, code);
 }
 
 std::string FetchPiece(CurlEasy& easy, const std::string& url, const TransferSettings& settings, uint64_t size,
@@ -260,8 +291,9 @@ std::string FetchPiece(CurlEasy& easy, const std::string& url, const TransferSet
     sink.end = end;
     sink.expected = size;
     sink.wholeAllowed = false;
-    long status = 0;
-    const CURLcode code = Perform(easy, url, settings, sink, status);
+    SetUpRequest(easy, url, settings, sink);
+    const CURLcode code = easy.Perform();
+    const long status = StatusOf(easy);
     if (!sink.error.empty()) return url + ": " + sink.error;
     if (code != CURLE_OK) return easy.Describe(code, url, settings);
     if (status != 206) return url + ": HTTP " + std::to_string(status) + " to the request for " + sink.PieceText();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/assets/detail/Http.h"
@@ -50,6 +51,34 @@ enum class Ask {
     Rest,        // bytes [have, size): a 200 to the range request restarts the part file from nothing
     FirstPiece,  // bytes [have, end): a 200 brings the whole file instead (a server without ranges)
     Piece,       // bytes [have, end): only a 206 for exactly these bytes is taken
+};
+
+struct TransferSink;  // FileTransfer.cpp: the state libcurl's callbacks write through
+
+// TransferToFile in two halves, for a worker that runs several transfers at once (TransferLanes):
+// SetUp prepares a handle for the transfer, the caller runs it, and Finish says what came of it,
+// exactly as TransferToFile would have. Things a caller could get wrong: libcurl's callbacks write
+// through this object, the hasher and the credit (or the memory) while the transfer runs, so all
+// must stay alive until Finish; one SetUp, then one Finish with the transfer's result.
+class FileTransfer final {
+public:
+    FileTransfer(std::string url, const TransferSettings& settings, int fd, uint64_t size, uint64_t have, Ask ask,
+                 uint64_t end, Sha256& hasher, TryCredit& credit);
+    // The whole file, `size` bytes, into `memory` (room for `size`), neither hashed nor credited:
+    // for a small file stored once it is in.
+    FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size);
+    ~FileTransfer();
+    FileTransfer(const FileTransfer&) = delete;
+    FileTransfer& operator=(const FileTransfer&) = delete;
+
+    void SetUp(CurlEasy& easy);
+    Received Finish(CurlEasy& easy, CURLcode code);
+
+private:
+    std::string url_;
+    const TransferSettings& settings_;
+    uint64_t have_;
+    std::unique_ptr<TransferSink> sink_;
 };
 
 // Streams the bytes `ask` names of `url`, a file of `size` bytes, into `fd` at their own offsets

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -99,21 +100,20 @@ void EnsureCurl() {
     if (!Engine::CurlOptions::GlobalInit()) throw std::runtime_error("libcurl initialisation failed");
 }
 
-CurlEasy::CurlEasy() : handle_(curl_easy_init()), multi_(curl_multi_init()) {
-    if (!handle_ || !multi_) {
-        curl_multi_cleanup(multi_);
-        curl_easy_cleanup(handle_);
-        throw std::runtime_error("cannot create a libcurl handle");
-    }
+CurlEasy::CurlEasy() : CurlEasy(nullptr) {}
+
+CurlEasy::CurlEasy(CURLM* shared) : handle_(curl_easy_init()), multi_(shared), ownsMulti_(shared == nullptr) {
+    if (!handle_) throw std::runtime_error("cannot create a libcurl handle");
     error_[0] = 0;
 }
 
 CurlEasy::~CurlEasy() {
-    curl_multi_cleanup(multi_);
+    if (ownsMulti_) curl_multi_cleanup(multi_);
     curl_easy_cleanup(handle_);
 }
 
 CURLcode CurlEasy::Perform() {
+    if (!multi_ && !(multi_ = curl_multi_init())) return CURLE_OUT_OF_MEMORY;
     if (curl_multi_add_handle(multi_, handle_) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     bool waited = false;
@@ -145,6 +145,81 @@ CURLcode CurlEasy::Perform() {
         if (message->msg == CURLMSG_DONE && message->easy_handle == handle_) result = message->data.result;
     curl_multi_remove_handle(multi_, handle_);
     return result;
+}
+
+TransferLanes::TransferLanes(int count) : multi_(curl_multi_init()) {
+    if (!multi_) throw std::runtime_error("cannot create a libcurl multi handle");
+    try {
+        lanes_.resize(static_cast<size_t>(std::max(1, count)));
+        for (auto& lane : lanes_) lane.easy = std::make_unique<CurlEasy>(multi_);
+    } catch (...) {
+        lanes_.clear();
+        curl_multi_cleanup(multi_);
+        throw;
+    }
+}
+
+TransferLanes::~TransferLanes() {
+    for (int i = 0; i < Count(); ++i) Abandon(i);
+    lanes_.clear();  // the handles go before the multi handle that drove them
+    curl_multi_cleanup(multi_);
+}
+
+CURLcode TransferLanes::Start(int lane) {
+    Lane& l = lanes_[static_cast<size_t>(lane)];
+    if (l.busy) return CURLE_FAILED_INIT;
+    if (const CURLMcode code = curl_multi_add_handle(multi_, l.easy->get()); code != CURLM_OK)
+        return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    l.busy = true;
+    ++running_;
+    return CURLE_OK;
+}
+
+void TransferLanes::Abandon(int lane) {
+    Lane& l = lanes_[static_cast<size_t>(lane)];
+    if (!l.busy) return;
+    curl_multi_remove_handle(multi_, l.easy->get());
+    l.busy = false;
+    --running_;
+}
+
+void TransferLanes::Collect(std::vector<Ended>& ended) {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        for (size_t i = 0; i < lanes_.size(); ++i) {
+            if (!lanes_[i].busy || lanes_[i].easy->get() != message->easy_handle) continue;
+            const CURLcode code = message->data.result;  // `message` is gone once the handle is removed
+            curl_multi_remove_handle(multi_, message->easy_handle);
+            lanes_[i].busy = false;
+            --running_;
+            ended.push_back({static_cast<int>(i), code});
+            break;
+        }
+    }
+}
+
+void TransferLanes::Run(int waitMs, std::vector<Ended>& ended) {
+    ended.clear();
+    if (running_ == 0) return;
+    int running = 0;
+    CURLMcode code = curl_multi_perform(multi_, &running);
+    if (code == CURLM_OK) Collect(ended);
+    if (code == CURLM_OK && ended.empty() && running > 0) {
+        // Bounded by libcurl's own timers (time limits, the speed floor, the progress callback).
+        code = curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+        if (code == CURLM_OK) code = curl_multi_perform(multi_, &running);
+        if (code == CURLM_OK) Collect(ended);
+    }
+    if (code == CURLM_OK) return;
+    // The multi handle itself failed: every transfer under way ends with that.
+    for (size_t i = 0; i < lanes_.size(); ++i) {
+        if (!lanes_[i].busy) continue;
+        curl_multi_remove_handle(multi_, lanes_[i].easy->get());
+        lanes_[i].busy = false;
+        --running_;
+        ended.push_back({static_cast<int>(i), TransferCode(code)});
+    }
 }
 
 void CurlEasy::Prepare(const std::string& url, const TransferSettings& settings, double timeoutSeconds) {

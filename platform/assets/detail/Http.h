@@ -1,6 +1,7 @@
 #pragma once
-// The package manager's own transfer layer on libcurl: one easy handle per worker thread,
-// blocking transfers that stop when a cancel flag is raised. Internal to platform/assets.
+// The package manager's own transfer layer on libcurl: a worker thread's handles, for one blocking
+// transfer at a time (CurlEasy) or several at once (TransferLanes); every transfer stops when a
+// cancel flag is raised. Internal to platform/assets.
 //
 // Errors are texts that name the address ("<url>: HTTP 404", "<url>: timed out ...").
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,18 @@ struct TransferSettings {
 };
 
 // One reusable easy handle (keeps its connection alive between files), driven by a multi handle
-// of its own so that the thread can do other work while a request is out.
+// of its own (made at its first transfer) so that the thread can do other work while a request is
+// out, or by the multi handle of the TransferLanes it belongs to.
 //
 // Things a caller could get wrong: the work set with SetWhileWaiting runs inside Perform, on the
 // calling thread, at most once per transfer and only while that transfer waits for its answer;
 // it must not start a transfer on this handle, and must not throw (what it throws is dropped).
+// Perform on a lane's handle drives the lanes' multi handle: only while no lane has a transfer.
 class CurlEasy final {
 public:
     CurlEasy();
+    // Driven by `shared` (a TransferLanes' multi handle, which outlives this handle).
+    explicit CurlEasy(CURLM* shared);
     ~CurlEasy();
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
@@ -72,8 +78,61 @@ public:
 private:
     CURL* handle_;
     CURLM* multi_;  // holds the connection and DNS caches between transfers
+    bool ownsMulti_;
     std::function<void()> whileWaiting_;
     char error_[CURL_ERROR_SIZE];
+};
+
+// Several transfers at once on one thread: `count` handles (lanes) driven by one multi handle,
+// which also keeps the connections they share. A lane's transfer is set up on its handle
+// (CurlEasy::Prepare and the caller's options), started with Start, and driven by Run, which hands
+// back the lanes whose transfers ended. One thread wakes up for whichever of them has data, where
+// a thread per transfer would sleep and wake once per file.
+//
+//   TransferLanes lanes(4);
+//   lanes.Easy(0).Prepare(url, settings, limit); ...options...; lanes.Start(0);
+//   std::vector<TransferLanes::Ended> ended;
+//   while (lanes.Running() > 0) { lanes.Run(1000, ended); for (auto e : ended) ...; }
+//
+// Things a caller could get wrong: a lane's handle and whatever its callbacks write into must stay
+// untouched until Run reports the lane ended; a blocking CurlEasy::Perform on a lane's handle is
+// only for a moment when no lane runs (it would drive, and swallow, the others).
+class TransferLanes final {
+public:
+    struct Ended {
+        int lane;
+        CURLcode code;
+    };
+
+    explicit TransferLanes(int count);  // throws std::runtime_error when libcurl cannot make one
+    ~TransferLanes();
+    TransferLanes(const TransferLanes&) = delete;
+    TransferLanes& operator=(const TransferLanes&) = delete;
+
+    int Count() const { return static_cast<int>(lanes_.size()); }
+    CurlEasy& Easy(int lane) { return *lanes_[static_cast<size_t>(lane)].easy; }
+    bool Busy(int lane) const { return lanes_[static_cast<size_t>(lane)].busy; }
+    int Running() const { return running_; }
+    // Starts the transfer set up on the lane's handle: CURLE_OK, or why it could not start (the
+    // lane stays idle).
+    CURLcode Start(int lane);
+    // Drives every transfer under way; when none ended at once, waits up to `waitMs` (less when
+    // libcurl's own timers say so) for one to. `ended` gets the lanes whose transfers ended, now
+    // idle again, with each transfer's result.
+    void Run(int waitMs, std::vector<Ended>& ended);
+    // Stops the lane's transfer where it is, reporting nothing: its callbacks run no more.
+    void Abandon(int lane);
+
+private:
+    struct Lane {
+        std::unique_ptr<CurlEasy> easy;
+        bool busy = false;
+    };
+    void Collect(std::vector<Ended>& ended);
+
+    CURLM* multi_;
+    std::vector<Lane> lanes_;
+    int running_ = 0;
 };
 
 struct FetchResult {
