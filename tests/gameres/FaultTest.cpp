@@ -263,10 +263,11 @@ TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {
     }
 }
 
-// Three transfers at once are one worker's lanes: a file stalled on one of them, or waiting to be
-// tried again, holds up none of the others.
+// As many transfers at once as one worker has lanes: a file stalled on one of them, or waiting to
+// be tried again, holds up none of the others.
 TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
-    static_assert(Assets::detail::DownloadJob::LanesPerWorker >= 3, "three transfers on one worker");
+    constexpr int lanes = Assets::detail::DownloadJob::LanesPerWorker;
+    static_assert(lanes >= 2, "several transfers on one worker");
     AssetsTest::Files many;
     for (int i = 0; i < 30; ++i) many["f/" + std::to_string(i) + ".bin"] = Noise(5000 + i, 300 + i);
     auto v2 = Build("v2", many);
@@ -280,7 +281,7 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
     };
 
     ready({.delaySeconds = 30, .faultPattern = stalled.fileName});
-    auto downloader = package->CreateResourceDownloader(3, 0);
+    auto downloader = package->CreateResourceDownloader(lanes, 0);
     downloader->BeginDownload();
     EXPECT_TRUE(TestSupport::StepUntil([&] { return downloader->CurrentDownloadCount() == 29; }, 20))
         << downloader->CurrentDownloadCount() << " of the 29 others";
@@ -292,7 +293,7 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
     Restart();
     Serve();  // a fresh request log
     ready({.failShare = 1.0, .faultLimit = 2, .faultPattern = retried.fileName});
-    auto outcome = Download(2, 3);
+    auto outcome = Download(2, lanes);
     ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
     const auto requests = server->Requests();
     std::vector<size_t> tries;  // positions of the retried file's requests

@@ -4,7 +4,7 @@
 // match.
 //
 // A worker runs several transfers at once (TransferLanes: up to LanesPerWorker, so 8 transfers
-// take 3 threads) and wakes up for whichever has data: a thread per transfer would sleep and wake
+// take 4 threads) and wakes up for whichever has data: a thread per transfer would sleep and wake
 // once per file, which costs a small file more CPU time than its own work. More lanes per thread
 // save more CPU time but serialise more of the file work (figures in bench/assets/README.md). A
 // download with a large file among its files has a thread per transfer instead, each with one
@@ -67,7 +67,7 @@ struct DownloadFile {
 class DownloadJob final {
 public:
     // Transfers one worker thread runs at once when no large file is among the files.
-    static constexpr int LanesPerWorker = 3;
+    static constexpr int LanesPerWorker = 2;
 
     // `manifest` is the active manifest the files come from: once every file is in, the last worker
     // prunes the cache down to it (unless another manifest became active meanwhile).
