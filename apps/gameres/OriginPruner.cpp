@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "apps/gameres/OriginClient.h"
+#include "apps/gameres/detail/CdnFolder.h"
 #include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
 #include "apps/gameres/detail/ToolFiles.h"
@@ -24,6 +25,19 @@ std::string AnnouncedVersion(OriginClient& origin, const std::string& versionFil
         throw std::runtime_error(origin.Target().Url(versionFileName) + ": cannot read: " +
                                  (answer.truncated ? std::string("longer than a version file") : Describe(answer)));
     return Assets::VersionFile::Parse(answer.body, origin.Target().Url(versionFileName));
+}
+
+// The local versions, newest first by their manifests' sequence, as the local prune orders them:
+// copying or restoring the folder changes file times, not sequences (ties: the later name first).
+std::vector<std::string> NewestFirst(const std::string& cdnDir, const std::string& packageName,
+                                     const std::vector<std::string>& versions) {
+    const detail::CdnFolder folder(cdnDir, packageName);
+    std::vector<std::pair<uint64_t, std::string>> bySequence;
+    for (const auto& version : versions) bySequence.emplace_back(folder.ReadVersion(version).Sequence(), version);
+    std::sort(bySequence.begin(), bySequence.end(), [](const auto& a, const auto& b) { return a > b; });
+    std::vector<std::string> out;
+    for (auto& [sequence, version] : bySequence) out.push_back(std::move(version));
+    return out;
 }
 
 std::vector<std::string> KeptVersions(const std::vector<std::string>& newestFirst, const std::string& current,
@@ -68,7 +82,8 @@ OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
     OriginClient origin(target, {.retries = options.retries});
     OriginPruneReport report;
     report.announced = AnnouncedVersion(origin, versionFileName);
-    report.kept = KeptVersions(versions, current, report.announced, options.keep);
+    report.kept = KeptVersions(NewestFirst(options.cdnDir, options.packageName, versions), current, report.announced,
+                               options.keep);
     const auto isKept = [&](const std::string& version) {
         return std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end();
     };

@@ -369,6 +369,12 @@ TEST_F(PublishTest, PruneKeepsTheNewestAndTheAnnouncedVersions) {
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_NE(dry.out.find("would delete v2"), std::string::npos) << dry.out;
     EXPECT_TRUE(fs::exists(Stack().Root() / "v1"));
+    // The newest by sequence, not by file time: v1's folder looks newest after a copy.
+    fs::last_write_time(cdn / "v1" / "GameRes.manifest.json", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    const auto newest = prune({"--keep", "3", "--dry-run"});
+    ASSERT_EQ(newest.exitCode, 0) << newest.err;
+    EXPECT_NE(newest.out.find("would delete v1"), std::string::npos) << newest.out;
+    EXPECT_EQ(newest.out.find("would delete v2"), std::string::npos) << newest.out;
 
     const auto result = prune({"--keep", "1"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

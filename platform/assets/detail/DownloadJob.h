@@ -44,12 +44,12 @@
 #include "platform/assets/ManifestEntry.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/detail/FileTransfer.h"
+#include "platform/assets/detail/Http.h"
 #include "platform/assets/detail/PackageState.h"
 #include "platform/assets/detail/LinkQueue.h"
 #include "platform/assets/detail/PartFile.h"
 #include "platform/assets/detail/PatchPlan.h"
 #include "platform/assets/detail/PieceBoard.h"
-#include "platform/assets/detail/Http.h"
 
 namespace Assets {
 class ResourceDownloader;
