@@ -27,19 +27,6 @@ std::string AnnouncedVersion(OriginClient& origin, const std::string& versionFil
     return Assets::VersionFile::Parse(answer.body, origin.Target().Url(versionFileName));
 }
 
-// The local versions, newest first by their manifests' sequence, as the local prune orders them:
-// copying or restoring the folder changes file times, not sequences (ties: the later name first).
-std::vector<std::string> NewestFirst(const std::string& cdnDir, const std::string& packageName,
-                                     const std::vector<std::string>& versions) {
-    const detail::CdnFolder folder(cdnDir, packageName);
-    std::vector<std::pair<uint64_t, std::string>> bySequence;
-    for (const auto& version : versions) bySequence.emplace_back(folder.ReadVersion(version).Sequence(), version);
-    std::sort(bySequence.begin(), bySequence.end(), [](const auto& a, const auto& b) { return a > b; });
-    std::vector<std::string> out;
-    for (auto& [sequence, version] : bySequence) out.push_back(std::move(version));
-    return out;
-}
-
 std::vector<std::string> KeptVersions(const std::vector<std::string>& newestFirst, const std::string& current,
                                       const std::string& announced, int keep) {
     std::vector<std::string> kept{current};
@@ -82,8 +69,9 @@ OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
     OriginClient origin(target, {.retries = options.retries});
     OriginPruneReport report;
     report.announced = AnnouncedVersion(origin, versionFileName);
-    report.kept = KeptVersions(NewestFirst(options.cdnDir, options.packageName, versions), current, report.announced,
-                               options.keep);
+    // The newest by manifest sequence, as the local prune picks them.
+    report.kept = KeptVersions(detail::CdnFolder(options.cdnDir, options.packageName).VersionsNewestFirst(), current,
+                               report.announced, options.keep);
     const auto isKept = [&](const std::string& version) {
         return std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end();
     };

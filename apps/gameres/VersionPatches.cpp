@@ -8,7 +8,6 @@
 
 #include "apps/gameres/PatchBuilder.h"
 #include "apps/gameres/detail/CdnFolder.h"
-#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/PatchFormat.h"
@@ -86,17 +85,14 @@ std::vector<std::string> VersionPatches::PreviousVersions(const std::string& cdn
                                                           int count, const std::string& except) {
     std::vector<std::string> versions;
     if (count <= 0 || !fs::is_directory(cdnDir)) return versions;
-    // The current version first (most devices hold it, also after a rollback), then the others by
-    // their manifest's sequence, newest first; folders from before sequences by their age.
+    // The current version first (most devices hold it, also after a rollback), then the others,
+    // newest first.
     const detail::CdnFolder folder(cdnDir, packageName);
     const std::string current = folder.CurrentVersion();
-    std::vector<std::pair<uint64_t, std::string>> others;
-    for (auto& name : detail::LocalVersions(cdnDir, Assets::PackageManifest::ManifestFileName(packageName)))
-        if (name != except && name != current) others.emplace_back(folder.ReadVersion(name).Sequence(), std::move(name));
-    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     if (!current.empty() && current != except && folder.ReadVersion(current).manifest) versions.push_back(current);
-    for (auto& [sequence, name] : others)
-        if (static_cast<int>(versions.size()) < count) versions.push_back(std::move(name));
+    for (auto& name : folder.VersionsNewestFirst())
+        if (name != except && name != current && static_cast<int>(versions.size()) < count)
+            versions.push_back(std::move(name));
     return versions;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/VersionFile.h"
@@ -78,6 +79,17 @@ VersionFolder CdnFolder::ReadVersion(const std::string& version) const {
         folder.problem = e.what();
     }
     return folder;
+}
+
+std::vector<std::string> CdnFolder::VersionsNewestFirst() const {
+    std::vector<std::pair<uint64_t, std::string>> versions;
+    for (auto& name : LocalVersions(root_, Assets::PackageManifest::ManifestFileName(package_)))
+        versions.emplace_back(ReadVersion(name).Sequence(), std::move(name));
+    // Stable: equal sequences (none, before sequences) keep the newest manifest first.
+    std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (auto& [sequence, name] : versions) out.push_back(std::move(name));
+    return out;
 }
 
 uint64_t CdnFolder::NextSequence() const {

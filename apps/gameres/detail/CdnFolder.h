@@ -47,6 +47,10 @@ public:
 
     // Version folders present (valid names, not hidden), by name.
     std::vector<std::string> VersionNames() const;
+    // The version folders that hold a manifest, newest first: by their manifests' sequence (a
+    // copy or a restore of the folder changes file times, not sequences); folders from before
+    // sequences, or whose manifest does not read, by the manifest's file time after the others.
+    std::vector<std::string> VersionsNewestFirst() const;
     VersionFolder ReadVersion(const std::string& version) const;
     // Highest sequence of the record and of every manifest, plus one. Throws when used up.
     uint64_t NextSequence() const;
