@@ -303,6 +303,40 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
     EXPECT_GE(tries.back() - tries.front() - 2, 10u) << "other files were fetched while its retries waited";
 }
 
+// An empty file is committed without asking anyone, so a CDN failing it changes nothing.
+TEST_F(FaultTest, AnEmptyFileNeedsNoRequest) {
+    auto v2 = Build("v2", {{"empty.bin", ""}, {"a.bin", Noise(3000, 5)}});
+    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+    remote->SetVersion("v2");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
+    const auto empty = *v2.manifest.Find("Assets/GameRes/empty.bin");
+    server->SetFaults({.failShare = 1.0, .faultPattern = empty.fileName});
+    const auto outcome = Download(0, 2);
+    ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
+    EXPECT_TRUE(RequestsFor(empty.fileName).empty());
+    auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/empty.bin");
+    ASSERT_TRUE(handle->IsValid()) << handle->Error();
+    EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text(), "");
+}
+
+// A small file that arrives slowly shows its bytes as they come, not only once it is whole.
+TEST_F(FaultTest, ASlowSmallFileShowsItsBytesAsTheyCome) {
+    auto v2 = Build("v2", {{"slow.bin", Noise(2000, 6)}});
+    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
+    remote->SetVersion("v2");
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
+    server->SetFaults({.faultPattern = ".bin", .dripBytesPerSecond = 4000});
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    bool partway = false;  // some bytes of it reported, not all
+    downloader->AddProgressHandler([&](const Assets::DownloadProgress& p) {
+        partway = partway || (p.currentBytes > 0 && p.currentBytes < 2000);
+    });
+    downloader->BeginDownload();
+    Await(downloader, 30);
+    ASSERT_EQ(downloader->Status(), OperationStatus::Succeeded) << downloader->Error();
+    EXPECT_TRUE(partway);
+}
+
 TEST_F(FaultTest, AStalledServerTimesOut) {
     // The version request: its own time limit.
     Ready({.delaySeconds = 30, .faultPattern = "GameRes.record.json"});

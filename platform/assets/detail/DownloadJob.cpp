@@ -413,8 +413,7 @@ DownloadJob::TryResult DownloadJob::EndTry(TryState& state, const Received& rece
         VerifyAndCommit(state.part, state.file, state.url, received.bytes, state.hasher, own, state.patchOf);
     // The bytes stay counted only for a file that made it (a patch that could not be used gives
     // way to the whole file, whose bytes are counted instead).
-    if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued || result.outcome == Outcome::Handed)
-        state.credit.Keep();
+    if (MadeIt(result.outcome)) state.credit.Keep();
     return result;
 }
 

@@ -101,6 +101,10 @@ private:
         Outcome outcome = Outcome::Failed;
         std::string error;
     };
+    // The file is in the cache, or verified and on its way there.
+    static bool MadeIt(Outcome outcome) {
+        return outcome == Outcome::Cached || outcome == Outcome::Queued || outcome == Outcome::Handed;
+    }
     // Files up to this size are written into an unnamed file when no partial file of theirs is
     // there to resume (see PartFile): one folder change per file, and little lost when a kill drops
     // one. On a lane they arrive whole in memory first.
@@ -149,13 +153,17 @@ private:
     bool OnLanes(const DownloadFile& file) const;
     // Starts the next try of `job` on the idle lane (or concludes it at once).
     void StartOnLane(LaneWork& work, int index, LaneFile job);
+    // Sets up the idle lane's transfer for the try of `job`; or how the try ended without one.
+    std::optional<TryResult> SetUpLane(LaneWork& work, int index, const LaneFile& job);
     // The lane's transfer ended with `code`.
     void FinishOnLane(LaneWork& work, int index, CURLcode code);
-    // A small file that arrived whole in memory: hashed, written and committed (or handed on).
-    TryResult Store(const LaneFile& job, const char* data, WorkerFiles& own);
+    // A small file that arrived whole in memory: hashed, written and committed (or handed on);
+    // its bytes, credited as they came, stay credited when it made it.
+    TryResult Store(const LaneFile& job, const char* data, TryCredit& credit, WorkerFiles& own);
     // What a try of `job` came to: the file is done, or its next try waits in the worker's list.
     void Conclude(LaneWork& work, LaneFile job, TryResult result);
-    // The file of a blocking transfer, as TakeFiles found it in the list.
+    // The file of a blocking transfer, as TakeFiles found it in the list (a large one's PieceBoard
+    // FileDone is the caller's).
     void FetchBlocking(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own);
     // What one file's fetch came to, counted (Cached, Queued, Handed) or recorded as failed.
     void Count(const DownloadFile& file, const TryResult& result, WorkerFiles& own);

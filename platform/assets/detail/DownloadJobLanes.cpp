@@ -10,6 +10,7 @@
 #include <deque>
 #include <unistd.h>
 #include <thread>
+#include <utility>
 
 #include "platform/assets/detail/DownloadJob.h"
 
@@ -26,6 +27,27 @@ constexpr auto LockRetry = std::chrono::milliseconds(20);
 // The longest sleep while nothing runs, so that a cancel is seen at once.
 constexpr auto IdleStep = std::chrono::milliseconds(50);
 
+// Helpers wait for pieces while a large file is not done: a large file a worker took is done on
+// every way out, from the moment it is taken.
+class LargeDone {
+public:
+    LargeDone() = default;
+    explicit LargeDone(PieceBoard* board) : board_(board) {}
+    LargeDone(const LargeDone&) = delete;
+    LargeDone& operator=(LargeDone&& other) noexcept {
+        Done();
+        board_ = std::exchange(other.board_, nullptr);
+        return *this;
+    }
+    ~LargeDone() { Done(); }
+    void Done() noexcept {
+        if (board_) std::exchange(board_, nullptr)->FileDone();
+    }
+
+private:
+    PieceBoard* board_ = nullptr;
+};
+
 }  // namespace
 
 struct DownloadJob::LaneFile {
@@ -39,13 +61,15 @@ struct DownloadJob::LaneFile {
 struct DownloadJob::Lane {
     std::optional<LaneFile> job;            // the file whose transfer runs
     std::unique_ptr<TryState> current;      // streaming into a part file
-    std::unique_ptr<char[]> memory;         // or arriving whole (a small file)
+    std::unique_ptr<char[]> memory;         // or arriving whole (a small file),
+    std::unique_ptr<TryCredit> credit;      // its bytes credited as they come
     std::optional<FileTransfer> inMemory;   // the transfer into `memory`
 };
 
 struct DownloadJob::Arrived {
     LaneFile job;
     std::unique_ptr<char[]> memory;  // the whole file, as long as the manifest says
+    std::unique_ptr<TryCredit> credit;
 };
 
 struct DownloadJob::LaneWork {
@@ -62,10 +86,13 @@ struct DownloadJob::LaneWork {
     std::vector<Arrived> arrived;                        // stored once the next requests are out
     std::vector<std::unique_ptr<char[]>> spareMemory;    // of UnnamedMaxBytes each, for reuse
 
-    size_t Holding() const {
-        size_t n = waiting.size() + arrived.size();
+    // Whether the worker takes another file from the list: one per lane, waiting or in transfer
+    // (a lane whose file arrived takes the next while that one is stored), and no more files in
+    // memory than lanes.
+    bool HasRoom() const {
+        size_t n = waiting.size();
         for (const Lane& lane : state) n += lane.job ? 1 : 0;
-        return n;
+        return n < state.size() && arrived.size() < state.size();
     }
     std::unique_ptr<char[]> TakeMemory() {
         if (spareMemory.empty()) return std::make_unique_for_overwrite<char[]>(UnnamedMaxBytes);
@@ -79,6 +106,7 @@ struct DownloadJob::LaneWork {
     // The lane's try is over: its transfer and part file go, its memory back to the spares.
     void Vacate(Lane& lane) {
         lane.inMemory.reset();
+        lane.credit.reset();  // takes back what a failed try credited
         GiveBack(std::move(lane.memory));
         lane.current.reset();
     }
@@ -91,14 +119,20 @@ void DownloadJob::TakeFiles(TransferLanes& lanes, WorkerFiles& own) {
     std::vector<TransferLanes::Ended> ended;
     ended.reserve(work.state.size());
     size_t blocking = NoFile;  // taken from the list, for the blocking steps once the lanes are idle
+    LargeDone blockingDone;
     bool listDone = false;
     for (;;) {
         const bool cancelled = settings_.Cancelled();
-        while (!cancelled && !listDone && blocking == NoFile && work.Holding() < work.state.size()) {
+        while (!cancelled && !listDone && blocking == NoFile && work.HasRoom()) {
             const size_t index = next_.fetch_add(1);
-            if (index >= files_.size()) listDone = true;
-            else if (!OnLanes(files_[index])) blocking = index;
-            else work.waiting.emplace_back().file = index;
+            if (index >= files_.size()) {
+                listDone = true;
+            } else if (!OnLanes(files_[index])) {
+                blocking = index;
+                blockingDone = LargeDone(IsLarge(files_[index].entry) ? &board_ : nullptr);
+            } else {
+                work.waiting.emplace_back().file = index;
+            }
         }
         if (cancelled) work.waiting.clear();  // a cancelled download reports no failures
         // Tries that are due start on the idle lanes.
@@ -113,19 +147,20 @@ void DownloadJob::TakeFiles(TransferLanes& lanes, WorkerFiles& own) {
             StartOnLane(work, i, std::move(job));
         }
         if (!work.arrived.empty()) {
-            // The requests just started go out first, and the transfers that ended meanwhile are
-            // looked at, so that their lanes start again before the next file is stored.
+            // The requests just started go out first; transfers that ended meanwhile are taken in
+            // (their lanes start again next round, before the next file is stored).
             lanes.Run(0, ended);
             for (const auto& end : ended) FinishOnLane(work, end.lane, end.code);
             Arrived item = std::move(work.arrived.front());
             work.arrived.erase(work.arrived.begin());
             TryResult result;
             try {
-                result = Store(item.job, item.memory.get(), own);
+                result = Store(item.job, item.memory.get(), *item.credit, own);
             } catch (const std::exception& e) {
                 result = {Outcome::Failed, e.what()};
             }
             work.GiveBack(std::move(item.memory));
+            item.credit.reset();  // kept when stored, else taken back
             Conclude(work, std::move(item.job), std::move(result));
             continue;
         }
@@ -140,6 +175,7 @@ void DownloadJob::TakeFiles(TransferLanes& lanes, WorkerFiles& own) {
             if (blocking != NoFile && !cancelled) {
                 FetchBlocking(lanes.Easy(0), files_[blocking], own);
                 blocking = NoFile;
+                blockingDone.Done();
                 continue;
             }
             if (listDone || cancelled) break;
@@ -156,54 +192,55 @@ void DownloadJob::TakeFiles(TransferLanes& lanes, WorkerFiles& own) {
 
 void DownloadJob::StartOnLane(LaneWork& work, int index, LaneFile job) {
     const DownloadFile& file = files_[job.file];
-    const ManifestEntry& entry = file.entry;
     if (file.urls.empty()) {
         job.attempt = retryCount_;  // no try can be made: the failure is final
         job.url = 0;
         Conclude(work, std::move(job), {Outcome::Failed, "no remote address"});
         return;
     }
+    Lane& lane = work.state[static_cast<size_t>(index)];
+    std::optional<TryResult> done;  // how the try ended without a transfer
+    try {
+        done = SetUpLane(work, index, job);
+        if (!done) {
+            if (const CURLcode code = work.lanes.Start(index); code != CURLE_OK)
+                done = TryResult{Outcome::Failed, work.lanes.Easy(index).Describe(code, file.urls[job.url], settings_)};
+        }
+    } catch (const std::exception& e) {
+        done = TryResult{Outcome::Failed, e.what()};
+    }
+    if (!done) {
+        lane.job = std::move(job);
+        return;
+    }
+    work.Vacate(lane);
+    Conclude(work, std::move(job), std::move(*done));
+}
+
+std::optional<DownloadJob::TryResult> DownloadJob::SetUpLane(LaneWork& work, int index, const LaneFile& job) {
+    const DownloadFile& file = files_[job.file];
+    const ManifestEntry& entry = file.entry;
     const std::string& url = file.urls[job.url];
     Lane& lane = work.state[static_cast<size_t>(index)];
     CurlEasy& easy = work.lanes.Easy(index);
-    TryResult result;
-    try {
-        const std::string key = entry.CacheKey();
-        if (cache_->Has(key)) {  // another downloader of this package got the file meanwhile
-            Conclude(work, std::move(job), {Outcome::Cached, {}});
-            return;
-        }
-        if (unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes && !cache_->HadPartial(key)) {
-            lane.memory = work.TakeMemory();
-            lane.inMemory.emplace(url, settings_, lane.memory.get(), entry.size);
-            lane.inMemory->SetUp(easy);
-        } else {
-            Begun begun = BeginTry(file, url, work.own, nullptr, false);
-            if (begun.done) {
-                Conclude(work, std::move(job), std::move(*begun.done));
-                return;
-            }
-            TryState& t = *begun.state;
-            if (t.resumed == entry.size) {
-                Conclude(work, std::move(job), EndTry(t, Received{t.resumed, {}}, work.own));
-                return;
-            }
-            t.transfer.emplace(url, settings_, t.part.fd(), entry.size, t.resumed, Ask::Rest, entry.size, t.hasher,
-                               t.credit);
-            t.transfer->SetUp(easy);
-            lane.current = std::move(begun.state);
-        }
-        if (const CURLcode code = work.lanes.Start(index); code != CURLE_OK) {
-            result = {Outcome::Failed, easy.Describe(code, url, settings_)};
-        } else {
-            lane.job = std::move(job);
-            return;
-        }
-    } catch (const std::exception& e) {
-        result = {Outcome::Failed, e.what()};
+    const std::string key = entry.CacheKey();
+    if (cache_->Has(key)) return TryResult{Outcome::Cached, {}};  // another downloader got it meanwhile
+    if (unnamed_ != PartFile::LinkWay::None && entry.size <= UnnamedMaxBytes && !cache_->HadPartial(key)) {
+        lane.credit = std::make_unique<TryCredit>([this](int64_t delta) { Credit(delta); });
+        if (entry.size == 0) return Store(job, "", *lane.credit, work.own);  // nothing to fetch
+        lane.memory = work.TakeMemory();
+        lane.inMemory.emplace(url, settings_, lane.memory.get(), entry.size, *lane.credit);
+        lane.inMemory->SetUp(easy);
+        return std::nullopt;
     }
-    work.Vacate(lane);
-    Conclude(work, std::move(job), std::move(result));
+    Begun begun = BeginTry(file, url, work.own, nullptr, false);
+    if (begun.done) return begun.done;
+    TryState& t = *begun.state;
+    if (t.resumed == entry.size) return EndTry(t, Received{t.resumed, {}}, work.own);
+    t.transfer.emplace(url, settings_, t.part.fd(), entry.size, t.resumed, Ask::Rest, entry.size, t.hasher, t.credit);
+    t.transfer->SetUp(easy);
+    lane.current = std::move(begun.state);
+    return std::nullopt;
 }
 
 void DownloadJob::FinishOnLane(LaneWork& work, int index, CURLcode code) {
@@ -217,7 +254,7 @@ void DownloadJob::FinishOnLane(LaneWork& work, int index, CURLcode code) {
             const Received received = lane.inMemory->Finish(work.lanes.Easy(index), code);
             lane.inMemory.reset();
             if (received.error.empty() && received.bytes == file.entry.size) {
-                work.arrived.push_back({std::move(job), std::move(lane.memory)});
+                work.arrived.push_back({std::move(job), std::move(lane.memory), std::move(lane.credit)});
                 return;
             }
             result = {Outcome::Failed, !received.error.empty()
@@ -235,27 +272,27 @@ void DownloadJob::FinishOnLane(LaneWork& work, int index, CURLcode code) {
     Conclude(work, std::move(job), std::move(result));
 }
 
-DownloadJob::TryResult DownloadJob::Store(const LaneFile& job, const char* data, WorkerFiles& own) {
+DownloadJob::TryResult DownloadJob::Store(const LaneFile& job, const char* data, TryCredit& credit, WorkerFiles& own) {
     const DownloadFile& file = files_[job.file];
     const ManifestEntry& entry = file.entry;
     const std::string& url = file.urls[job.url];
+    const auto done = [&credit](TryResult result) {
+        if (MadeIt(result.outcome)) credit.Keep();  // whoever committed it
+        return result;
+    };
     const std::string key = entry.CacheKey();
-    if (cache_->Has(key)) return {Outcome::Cached, {}};
+    if (cache_->Has(key)) return done({Outcome::Cached, {}});
     // An unnamed file (the worker's spare when it has one), else the locked named one.
     OpenedPart opened = OpenPart(entry, key, url, true, own, false);
-    if (opened.done) return *opened.done;
+    if (opened.done) return done(*opened.done);
     PartFile& part = opened.part;
-    if (part.IsNamed() && ::ftruncate(part.fd(), 0) != 0) return {Outcome::Failed, SystemError(part.Describe() + ": cannot truncate")};
+    if (part.IsNamed() && ::ftruncate(part.fd(), 0) != 0)
+        return {Outcome::Failed, SystemError(part.Describe() + ": cannot truncate")};
     Sha256 hasher;
     hasher.Update(data, static_cast<size_t>(entry.size));
     if (std::string error = WriteAt(part.fd(), data, static_cast<size_t>(entry.size), 0); !error.empty())
         return {Outcome::Failed, url + ": " + error};
-    TryCredit credit([this](int64_t delta) { Credit(delta); });
-    credit.Add(static_cast<int64_t>(entry.size));
-    TryResult result = VerifyAndCommit(part, file, url, entry.size, hasher, own, nullptr);
-    if (result.outcome == Outcome::Cached || result.outcome == Outcome::Queued || result.outcome == Outcome::Handed)
-        credit.Keep();
-    return result;
+    return done(VerifyAndCommit(part, file, url, entry.size, hasher, own, nullptr));
 }
 
 void DownloadJob::Conclude(LaneWork& work, LaneFile job, TryResult result) {
@@ -283,13 +320,6 @@ void DownloadJob::Conclude(LaneWork& work, LaneFile job, TryResult result) {
 }
 
 void DownloadJob::FetchBlocking(CurlEasy& easy, const DownloadFile& file, WorkerFiles& own) {
-    // Helpers wait for pieces while a large file is not done: it is done on every way out.
-    struct LargeDone {
-        PieceBoard* board;
-        ~LargeDone() {
-            if (board) board->FileDone();
-        }
-    } largeDone{IsLarge(file.entry) ? &board_ : nullptr};
     TryResult result;
     try {
         result = Fetch(easy, file, own);

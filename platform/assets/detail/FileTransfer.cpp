@@ -182,6 +182,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
     if (sink->memory) {
         std::memcpy(sink->memory + (sink->offset - sink->start), data, n);
+        if (sink->credit) sink->credit->Add(static_cast<int64_t>(n));  // a piece is its writer's to credit
     } else if (std::string error = WriteAt(sink->fd, data, n, sink->offset); !error.empty()) {
         sink->error = std::move(error);
         return CURL_WRITEFUNC_ERROR;
@@ -235,10 +236,12 @@ FileTransfer::FileTransfer(std::string url, const TransferSettings& settings, in
     sink.wholeAllowed = ask != Ask::Piece;
 }
 
-FileTransfer::FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size)
+FileTransfer::FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size,
+                           TryCredit& credit)
     : url_(std::move(url)), settings_(settings), have_(0), sink_(std::make_unique<TransferSink>()) {
     Sink& sink = *sink_;
     sink.memory = memory;
+    sink.credit = &credit;
     sink.end = size;
     sink.expected = size;
 }

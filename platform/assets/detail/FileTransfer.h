@@ -64,9 +64,9 @@ class FileTransfer final {
 public:
     FileTransfer(std::string url, const TransferSettings& settings, int fd, uint64_t size, uint64_t have, Ask ask,
                  uint64_t end, Sha256& hasher, TryCredit& credit);
-    // The whole file, `size` bytes, into `memory` (room for `size`), neither hashed nor credited:
-    // for a small file stored once it is in.
-    FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size);
+    // The whole file, `size` bytes, into `memory` (room for `size`), credited as it comes but not
+    // hashed: for a small file stored once it is in.
+    FileTransfer(std::string url, const TransferSettings& settings, char* memory, uint64_t size, TryCredit& credit);
     ~FileTransfer();
     FileTransfer(const FileTransfer&) = delete;
     FileTransfer& operator=(const FileTransfer&) = delete;

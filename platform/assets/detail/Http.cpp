@@ -149,6 +149,9 @@ CURLcode CurlEasy::Perform() {
 
 TransferLanes::TransferLanes(int count) : multi_(curl_multi_init()) {
     if (!multi_) throw std::runtime_error("cannot create a libcurl multi handle");
+    // A connection per transfer, as with a handle per thread: two lanes to one host are not
+    // multiplexed over one connection (which would also share one connection's speed).
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     try {
         lanes_.resize(static_cast<size_t>(std::max(1, count)));
         for (auto& lane : lanes_) lane.easy = std::make_unique<CurlEasy>(multi_);
