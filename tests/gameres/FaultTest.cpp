@@ -38,15 +38,23 @@ protected:
         return *built.manifest.Find("Assets/GameRes/" + path);
     }
 
-    // Initialises and loads v1's manifest (fault-free), then applies `faults`.
+    // Initialises with `params`, loads `version`'s manifest (fault-free), then applies `faults`.
+    void Ready(const std::string& version, GameRes::CdnFaults faults, const Assets::InitializeParameters& params) {
+        ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
+        remote->SetVersion(version);
+        auto manifest = Await(package->LoadPackageManifestAsync(version, 30));
+        ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
+        server->SetFaults(std::move(faults));
+    }
+    // v1, with a transfer that brings nothing for `stallTimeout` seconds failing.
     void Ready(GameRes::CdnFaults faults, int stallTimeout = 5) {
         auto params = HostParameters(remote);
         params.cacheFileSystem.speedFloorSeconds = stallTimeout;
-        ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
-        remote->SetVersion("v1");
-        auto manifest = Await(package->LoadPackageManifestAsync("v1", 30));
-        ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
-        server->SetFaults(std::move(faults));
+        Ready("v1", std::move(faults), params);
+    }
+    // Another version, with the default parameters.
+    void Ready(const std::string& version, GameRes::CdnFaults faults) {
+        Ready(version, std::move(faults), HostParameters(remote));
     }
 
     struct Outcome {
@@ -246,10 +254,7 @@ TEST_F(FaultTest, RandomServerErrorsAreRiddenOutByRetries) {
     AssetsTest::Files many;
     for (int i = 0; i < 60; ++i) many["f/" + std::to_string(i) + ".bin"] = Noise(20000 + i, 100 + i);
     auto v2 = Build("v2", many);
-    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
-    remote->SetVersion("v2");
-    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
-    server->SetFaults({.failShare = 0.2, .faultPattern = ".bin", .seed = 7});
+    Ready("v2", {.failShare = 0.2, .faultPattern = ".bin", .seed = 7});
     auto outcome = Download(8);
     ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
     EXPECT_TRUE(outcome.fileErrors.empty());
@@ -273,14 +278,8 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
     auto v2 = Build("v2", many);
     const auto stalled = *v2.manifest.Find("Assets/GameRes/f/0.bin");
     const auto retried = *v2.manifest.Find("Assets/GameRes/f/1.bin");
-    const auto ready = [&](GameRes::CdnFaults faults) {
-        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
-        remote->SetVersion("v2");
-        ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
-        server->SetFaults(std::move(faults));
-    };
 
-    ready({.delaySeconds = 30, .faultPattern = stalled.fileName});
+    Ready("v2", {.delaySeconds = 30, .faultPattern = stalled.fileName});
     auto downloader = package->CreateResourceDownloader(lanes, 0);
     downloader->BeginDownload();
     EXPECT_TRUE(TestSupport::StepUntil([&] { return downloader->CurrentDownloadCount() == 29; }, 20))
@@ -292,7 +291,7 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
     fs::remove_all(dataFolder);
     Restart();
     Serve();  // a fresh request log
-    ready({.failShare = 1.0, .faultLimit = 2, .faultPattern = retried.fileName});
+    Ready("v2", {.failShare = 1.0, .faultLimit = 2, .faultPattern = retried.fileName});
     auto outcome = Download(2, lanes);
     ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
     const auto requests = server->Requests();
@@ -306,11 +305,8 @@ TEST_F(FaultTest, AStalledOrRetriedFileHoldsUpNoOtherFileOfItsWorker) {
 // An empty file is committed without asking anyone, so a CDN failing it changes nothing.
 TEST_F(FaultTest, AnEmptyFileNeedsNoRequest) {
     auto v2 = Build("v2", {{"empty.bin", ""}, {"a.bin", Noise(3000, 5)}});
-    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
-    remote->SetVersion("v2");
-    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
     const auto empty = *v2.manifest.Find("Assets/GameRes/empty.bin");
-    server->SetFaults({.failShare = 1.0, .faultPattern = empty.fileName});
+    Ready("v2", {.failShare = 1.0, .faultPattern = empty.fileName});
     const auto outcome = Download(0, 2);
     ASSERT_EQ(outcome.status, OperationStatus::Succeeded) << outcome.error;
     EXPECT_TRUE(RequestsFor(empty.fileName).empty());
@@ -321,11 +317,8 @@ TEST_F(FaultTest, AnEmptyFileNeedsNoRequest) {
 
 // A small file that arrives slowly shows its bytes as they come, not only once it is whole.
 TEST_F(FaultTest, ASlowSmallFileShowsItsBytesAsTheyCome) {
-    auto v2 = Build("v2", {{"slow.bin", Noise(2000, 6)}});
-    ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
-    remote->SetVersion("v2");
-    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v2", 30))->Status(), OperationStatus::Succeeded);
-    server->SetFaults({.faultPattern = ".bin", .dripBytesPerSecond = 4000});
+    Build("v2", {{"slow.bin", Noise(2000, 6)}});
+    Ready("v2", {.faultPattern = ".bin", .dripBytesPerSecond = 4000});
     auto downloader = package->CreateResourceDownloader(2, 0);
     bool partway = false;  // some bytes of it reported, not all
     downloader->AddProgressHandler([&](const Assets::DownloadProgress& p) {
