@@ -163,11 +163,13 @@ void DownloadJob::Start(const std::weak_ptr<ResourceDownloader>& owner, IRemoteS
     // Unnamed files for small files, unless the batch of syncWrites commits by name after its
     // flush, or the system has none.
     if (!syncWrites_) unnamed_ = PartFile::UnnamedLinkWay(cache_->FilesDir());
-    // A thread per transfer when a large file is among the files: the idle ones fetch its pieces.
-    // Else the transfers share out over as few threads as LanesPerWorker allows.
+    // A thread per transfer when a large file is among the files (the idle ones fetch its pieces)
+    // and with syncWrites (a worker waits for the disk at each batch's flush, which would hold up
+    // its other lanes). Else the transfers share out over as few threads as LanesPerWorker allows.
     const int transfers =
         std::max(1, largeFiles_ > 0 ? concurrency_ : std::min<int>(concurrency_, static_cast<int>(files_.size())));
-    const int threads = largeFiles_ > 0 ? transfers : (transfers + LanesPerWorker - 1) / LanesPerWorker;
+    const int threads =
+        largeFiles_ > 0 || syncWrites_ ? transfers : (transfers + LanesPerWorker - 1) / LanesPerWorker;
     threads_.reserve(static_cast<size_t>(threads));  // emplace_back below never reallocates
     running_ = threads;
     for (int i = 0; i < threads; ++i) {

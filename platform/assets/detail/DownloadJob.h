@@ -8,7 +8,8 @@
 // once per file, which costs a small file more CPU time than its own work. More lanes per thread
 // save more CPU time but serialise more of the file work (figures in bench/assets/README.md). A
 // download with a large file among its files has a thread per transfer instead, each with one
-// lane: the idle ones fetch the large file's pieces (PieceBoard), one blocking transfer at a time.
+// lane: the idle ones fetch the large file's pieces (PieceBoard), one blocking transfer at a time;
+// so has one with syncWrites, whose workers wait for the disk at each batch's flush.
 // Patches and large files are fetched by the blocking steps (Fetch), once the worker's lanes are
 // idle; the lanes' loop is in DownloadJobLanes.cpp.
 //
@@ -66,7 +67,8 @@ struct DownloadFile {
 
 class DownloadJob final {
 public:
-    // Transfers one worker thread runs at once when no large file is among the files.
+    // Transfers one worker thread runs at once when no large file is among the files and without
+    // syncWrites.
     static constexpr int LanesPerWorker = 2;
 
     // `manifest` is the active manifest the files come from: once every file is in, the last worker
