@@ -38,39 +38,17 @@ protected:
         return *built.manifest.Find("Assets/GameRes/" + path);
     }
 
-    // Initialises with `params`, loads `version`'s manifest (fault-free), then applies `faults`.
-    void Ready(const std::string& version, GameRes::CdnFaults faults, const Assets::InitializeParameters& params) {
-        ASSERT_EQ(Await(package->InitializeAsync(params))->Status(), OperationStatus::Succeeded);
-        remote->SetVersion(version);
-        auto manifest = Await(package->LoadPackageManifestAsync(version, 30));
-        ASSERT_EQ(manifest->Status(), OperationStatus::Succeeded) << manifest->Error();
-        server->SetFaults(std::move(faults));
-    }
+    using ServedFixture::Ready;
     // v1, with a transfer that brings nothing for `stallTimeout` seconds failing.
     void Ready(GameRes::CdnFaults faults, int stallTimeout = 5) {
         auto params = HostParameters(remote);
         params.cacheFileSystem.speedFloorSeconds = stallTimeout;
         Ready("v1", std::move(faults), params);
     }
-    // Another version, with the default parameters.
-    void Ready(const std::string& version, GameRes::CdnFaults faults) {
-        Ready(version, std::move(faults), HostParameters(remote));
-    }
 
-    struct Outcome {
-        OperationStatus status;
-        std::string error;
-        std::vector<Assets::DownloadError> fileErrors;
-    };
-    Outcome Download(int retryCount, int concurrency = 4) {
-        auto downloader = package->CreateResourceDownloader(concurrency, retryCount);
-        Outcome outcome;
-        downloader->AddErrorHandler([&](const Assets::DownloadError& e) { outcome.fileErrors.push_back(e); });
-        downloader->BeginDownload();
-        Await(downloader, 60);
-        outcome.status = downloader->Status();
-        outcome.error = downloader->Error();
-        return outcome;
+    // The fault cases vary the retries more than the transfers at once.
+    DownloadOutcome Download(int retryCount, int concurrency = 4) {
+        return ServedFixture::Download(concurrency, retryCount, 60);
     }
 
     std::vector<GameRes::CdnRequest> RequestsFor(const std::string& fileName) const {

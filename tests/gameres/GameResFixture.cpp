@@ -218,6 +218,27 @@ void ServedFixture::Serve() {
     remote = std::make_shared<AssetsTest::PrefixRemote>(std::vector<std::string>{server->BaseUrl()});
 }
 
+void ServedFixture::Ready(const std::string& version, GameRes::CdnFaults faults,
+                          const std::optional<Assets::InitializeParameters>& params) {
+    ASSERT_EQ(Await(package->InitializeAsync(params ? *params : HostParameters(remote)))->Status(),
+              Assets::OperationStatus::Succeeded);
+    remote->SetVersion(version);
+    auto manifest = Await(package->LoadPackageManifestAsync(version, 30));
+    ASSERT_EQ(manifest->Status(), Assets::OperationStatus::Succeeded) << manifest->Error();
+    server->SetFaults(std::move(faults));
+}
+
+ServedFixture::DownloadOutcome ServedFixture::Download(int concurrency, int retryCount, double timeoutSeconds) {
+    auto downloader = package->CreateResourceDownloader(concurrency, retryCount);
+    DownloadOutcome outcome;
+    downloader->AddErrorHandler([&](const Assets::DownloadError& e) { outcome.fileErrors.push_back(e); });
+    downloader->BeginDownload();
+    Await(downloader, timeoutSeconds);
+    outcome.status = downloader->Status();
+    outcome.error = downloader->Error();
+    return outcome;
+}
+
 std::string Noise(size_t size, unsigned seed) {
     std::string out(size, 0);
     for (size_t i = 0; i < size; ++i) {

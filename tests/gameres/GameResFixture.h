@@ -5,11 +5,13 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/gameres/CdnServer.h"
 #include "apps/gameres/PackageBuilder.h"
+#include "platform/assets/ResourceDownloader.h"
 #include "tests/assets/PackageFixture.h"
 
 namespace GameResTest {
@@ -76,6 +78,18 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void Serve();
+
+    // Initialises with `params` (HostParameters(remote) when none), loads `version`'s manifest
+    // (fault-free), then applies `faults` to the server.
+    void Ready(const std::string& version, GameRes::CdnFaults faults,
+               const std::optional<Assets::InitializeParameters>& params = std::nullopt);
+    // What a download of the active manifest came to, with each file's error as reported.
+    struct DownloadOutcome {
+        Assets::OperationStatus status = Assets::OperationStatus::None;
+        std::string error;
+        std::vector<Assets::DownloadError> fileErrors;
+    };
+    DownloadOutcome Download(int concurrency, int retryCount, double timeoutSeconds = 120);
 
     std::unique_ptr<GameRes::CdnServer> server;
     std::shared_ptr<AssetsTest::PrefixRemote> remote;

@@ -37,26 +37,8 @@ protected:
     Assets::ManifestEntry Large() const { return *built.manifest.Find("Assets/GameRes/large.bin"); }
     fs::path PartFile() const { return CacheFiles() / (Large().CacheKey() + ".part"); }
 
-    void Ready(GameRes::CdnFaults faults) {
-        ASSERT_EQ(Await(package->InitializeAsync(HostParameters(remote)))->Status(), OperationStatus::Succeeded);
-        remote->SetVersion("v1");
-        ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 30))->Status(), OperationStatus::Succeeded);
-        server->SetFaults(std::move(faults));
-    }
-
-    struct Outcome {
-        OperationStatus status;
-        std::vector<Assets::DownloadError> fileErrors;
-    };
-    Outcome Download(int concurrency, int retryCount) {
-        auto downloader = package->CreateResourceDownloader(concurrency, retryCount);
-        Outcome outcome;
-        downloader->AddErrorHandler([&](const Assets::DownloadError& e) { outcome.fileErrors.push_back(e); });
-        downloader->BeginDownload();
-        Await(downloader, 120);
-        outcome.status = downloader->Status();
-        return outcome;
-    }
+    using ServedFixture::Ready;
+    void Ready(GameRes::CdnFaults faults) { Ready("v1", std::move(faults)); }
 
     // The Range headers of the large file's requests, in the order they arrived.
     std::vector<std::string> Ranges() const {
