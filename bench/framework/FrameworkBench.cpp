@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/framework/FloorBuilds.h"
 #include "framework/ConfigManager.h"
 #include "framework/Lang.h"
 #include "framework/rows/ItemConfig.h"
@@ -80,6 +81,12 @@ public:
         state.counters["ratio"] = Median(wall);
         state.counters["cpu_ratio"] = Median(cpu);
     }
+    // The median of the per-iteration wall-time ratios alone, under `name`.
+    void ReportRatio(benchmark::State& state, const std::string& name) const {
+        std::vector<double> wall;
+        for (size_t i = 0; i < references_.size(); ++i) wall.push_back(subjects_[i].wall / references_[i].wall);
+        state.counters[name] = Median(wall);
+    }
 
 private:
     std::vector<Span> references_, subjects_;
@@ -101,6 +108,23 @@ void Setup() {
     Core::Lang::LoadFromText(ReadAll(Data("Resources/item_lang.txt")));
 }
 
+// Fills `rows` by the floor from `file` and compares them with the manager's table of the same
+// file, row by row.
+bool FloorRowsMatch(simdjson::dom::parser& parser, const simdjson::padded_string& file, FloorBuilds::ItemRows& rows) {
+    simdjson::dom::element root;
+    simdjson::dom::array array;
+    if (parser.parse(file).get(root) || root["rows"].get_array().get(array)) return false;
+    FloorBuilds::ItemRows::CheckShape(array);
+    rows.Fill(array);
+    auto& configs = Core::ConfigManager::Instance();
+    if (rows.Count() != configs.GetCount<ItemConfig>()) return false;
+    for (size_t i = 0; i < rows.Count(); ++i) {
+        const auto built = configs.TryGetConfig<ItemConfig>(rows.At(i).id);
+        if (!built || !FloorBuilds::SameRow(*built, rows.At(i))) return false;
+    }
+    return true;
+}
+
 void TableBuild(benchmark::State& state) {
     Setup();
     const simdjson::padded_string file = simdjson::padded_string(ReadAll(TablePath()));
@@ -111,7 +135,11 @@ void TableBuild(benchmark::State& state) {
     // (its first parse allocates and faults in its buffers, several times a warm parse).
     benchmark::DoNotOptimize(configs.GetCount<ItemConfig>());
     if (simdjson::dom::element warm; parser.parse(file).get(warm)) state.SkipWithError("parse failed");
-    Pairs pairs;
+    // The floor (FloorBuilds.h): its own warm parser, checked once against the built rows.
+    simdjson::dom::parser floorParser;
+    FloorBuilds::ItemRows floorRows;
+    if (!FloorRowsMatch(floorParser, file, floorRows)) state.SkipWithError("the floor's rows differ from the build's");
+    Pairs pairs, floors;
     size_t tableBytes = 0;
     for (auto _ : state) {
         const Stopwatch parseWatch;
@@ -127,8 +155,16 @@ void TableBuild(benchmark::State& state) {
         pairs.Add(reference, buildWatch.Elapsed());
         tableBytes = HeapInUse() - before;
         if (count != 50000) state.SkipWithError("unexpected row count");
+
+        floorRows.Clear();
+        const Stopwatch floorWatch;
+        simdjson::dom::element floorRoot;
+        if (floorParser.parse(file).get(floorRoot)) state.SkipWithError("parse failed");
+        floorRows.Fill(floorRoot["rows"].get_array().value_unsafe());
+        floors.Add(reference, floorWatch.Elapsed());
     }
     pairs.Report(state, "reference_ms", "build_ms", 1e3);
+    floors.ReportRatio(state, "floor_ratio");
     state.counters["memory_ratio"] = static_cast<double>(tableBytes) / static_cast<double>(file.size());
 }
 BENCHMARK(TableBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -170,7 +206,10 @@ void LangLoad(benchmark::State& state) {
     // Both warm (first parses allocate the parsers' buffers), as a reload in a running game is.
     if (simdjson::dom::element warm; parser.parse(file).get(warm)) state.SkipWithError("parse failed");
     Core::Lang::LoadFromText(text);
-    Pairs pairs;
+    // The floor (FloorBuilds.h): its own warm parser; it must find what Lang finds.
+    simdjson::dom::parser floorParser;
+    FloorBuilds::MinimalLangTable floor(file.size(), 100000);
+    Pairs pairs, floors;
     for (auto _ : state) {
         const Stopwatch parseWatch;
         simdjson::dom::element root;
@@ -180,9 +219,20 @@ void LangLoad(benchmark::State& state) {
         const Stopwatch loadWatch;
         Core::Lang::LoadFromText(text);
         pairs.Add(reference, loadWatch.Elapsed());
+
+        const Stopwatch floorWatch;
+        simdjson::dom::element floorRoot;
+        if (floorParser.parse(file).get(floorRoot)) state.SkipWithError("parse failed");
+        floor.Load(floorRoot["entries"].get_array().value_unsafe());
+        floors.Add(reference, floorWatch.Elapsed());
     }
     if (Core::Lang::Get("@lang_key_99999") == "@lang_key_99999") state.SkipWithError("entries not loaded");
+    for (const char* key : {"@lang_key_0", "@lang_key_4711", "@lang_key_99999"}) {
+        const auto found = floor.Find(key);
+        if (floor.Size() != 100000 || !found || *found != Core::Lang::Get(key)) state.SkipWithError("the floor differs from Lang");
+    }
     pairs.Report(state, "reference_ms", "load_ms", 1e3);
+    floors.ReportRatio(state, "floor_ratio");
 }
 BENCHMARK(LangLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
