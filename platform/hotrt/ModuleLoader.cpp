@@ -66,11 +66,18 @@ std::optional<LoadedModule> Reuse(State& state, std::size_t size, const Holds& h
 }
 
 // Opens the image with the system loader, collecting the types it registers, and keeps it.
-LoadedModule Open(State& state, detail::ImageFile image, std::size_t size) {
+// `source` names the file the image came from ("" for bytes): the loader's own message names only
+// the path it was handed, which for a file loaded in place is its descriptor's "/proc/self/fd/N".
+LoadedModule Open(State& state, detail::ImageFile image, std::size_t size, const std::string& source) {
     Module module{std::move(image), nullptr, {}};
     {
         CaptureScope scope(&module.types);
-        module.handle = detail::OpenLibrary(module.image.LoaderPath());
+        try {
+            module.handle = detail::OpenLibrary(module.image.LoaderPath());
+        } catch (const ModuleLoadError& e) {
+            if (source.empty()) throw;
+            throw ModuleLoadError("The module file " + source + " cannot be loaded: " + e.Message());
+        }
     }
     module.image.Unlink();
     auto loaded = Describe(module.types, size, false);
@@ -86,7 +93,7 @@ LoadedModule ModuleLoader::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(state.mutex);
     if (auto reused = Reuse(state, bytes.size(), [&](const detail::ImageFile& image) { return image.Holds(bytes); }))
         return std::move(*reused);
-    return Open(state, detail::ImageFile::Create(bytes, state.privateFileOnly), bytes.size());
+    return Open(state, detail::ImageFile::Create(bytes, state.privateFileOnly), bytes.size(), {});
 }
 
 LoadedModule ModuleLoader::LoadFromFile(ModuleFile file) {
@@ -97,9 +104,9 @@ LoadedModule ModuleLoader::LoadFromFile(ModuleFile file) {
     if (auto reused = Reuse(state, size, [&](const detail::ImageFile& image) { return image.Holds(file); }))
         return std::move(*reused);
     if (!state.privateFileOnly) {
-        if (auto image = detail::ImageFile::Adopt(file)) return Open(state, std::move(*image), size);
+        if (auto image = detail::ImageFile::Adopt(file)) return Open(state, std::move(*image), size, file.Path());
     }
-    return Open(state, detail::ImageFile::Create(file.ReadAll(), true), size);
+    return Open(state, detail::ImageFile::Create(file.ReadAll(), true), size, file.Path());
 }
 
 std::size_t ModuleLoader::LoadedCount() {

@@ -51,7 +51,8 @@ public:
     // Loads the module held by `file` in place; the file stays open for the module's life (the
     // system loader knows the module by its descriptor's path). Without /proc, or with the
     // private-file setting below, its bytes are copied as by LoadFromBytes (read through the same
-    // descriptor). Throws ModuleLoadError as LoadFromBytes does; `file` is consumed either way.
+    // descriptor). Throws ModuleLoadError as LoadFromBytes does, its message naming the file's path;
+    // `file` is consumed either way.
     static LoadedModule LoadFromFile(ModuleFile file);
 
     // Number of distinct modules loaded so far.

@@ -141,7 +141,7 @@ TEST(ModuleFileTest, AModuleLoadedBeforeIsReusedWhicheverWayEachLoadCame) {
     EXPECT_EQ(ModuleLoader::LoadedCount(), count + 1);
 }
 
-TEST(ModuleFileTest, FilesThatAreNoModuleFailWithTheLoadersMessage) {
+TEST(ModuleFileTest, FilesThatAreNoModuleFailWithTheLoadersMessageNamingTheFile) {
     HotRuntimeTests::TempFolder folder;
     std::mt19937 random(99);
     std::vector<std::uint8_t> noise(32 * 1024);
@@ -162,7 +162,10 @@ TEST(ModuleFileTest, FilesThatAreNoModuleFailWithTheLoadersMessage) {
             ModuleLoader::LoadFromFile(OpenOrFail(path));
             ADD_FAILURE() << c.label << ": loaded";
         } catch (const HotRuntime::ModuleLoadError& e) {
+            // The loader's reason, and the file it was about: the loader itself only knows the
+            // descriptor's "/proc/self/fd/N".
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.label << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << c.label << ": " << e.what();
         }
         EXPECT_EQ(ModuleLoader::LoadedCount(), count) << c.label;
     }
