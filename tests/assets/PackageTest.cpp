@@ -2,6 +2,8 @@
 // verification, manifests from the cache, misuse, and destroying the manager.
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "platform/assets/RawBytesAsset.h"
 #include "platform/assets/TrustRoot.h"
 #include "platform/engine/Errors.h"
+#include "platform/engine/FileDescriptor.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/MainThread.h"
 #include "tests/assets/PackageFixture.h"
@@ -278,6 +281,54 @@ TEST_F(HostPackageTest, TwoDownloadersOfTheSameFilesBothSucceed) {
         EXPECT_EQ(second->Status(), OperationStatus::Succeeded) << sync << second->Error();
         for (const auto& [address, content] : files) EXPECT_EQ(LoadText(*package, address), content) << address;
     }
+}
+
+// Another writer (another process) holds a file's partial file locked and then commits it by
+// renaming it to the cache name. The worker that waited for the lock must not take the committed
+// file for its partial file: here a file:// root, which is fetched from nothing, would have
+// emptied the committed file in place before its transfer failed.
+TEST_F(HostPackageTest, AWriterThatWaitedForThePartialFileLeavesTheOtherWritersCommitAlone) {
+    WriteBuiltin(streamingAssets, "", {});
+    std::string content(8u << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 23);
+    const std::string address = "Assets/GameRes/large.bin";
+    const auto manifest = WriteVersion(cdn, "v1", {{address, content}}, TestKeys().privatePem);
+    const auto entry = manifest.Find(address);
+    ASSERT_TRUE(entry);
+    auto remote = std::make_shared<PrefixRemote>(std::vector<std::string>{FileUrl(cdn)});
+    remote->SetVersion("v1");
+    Await(package->InitializeAsync(HostParameters(remote)));
+    ASSERT_EQ(Await(package->LoadPackageManifestAsync("v1", 60))->Status(), OperationStatus::Succeeded);
+    fs::remove(cdn / "v1" / entry->fileName);  // every try of this download fails
+
+    const fs::path part = CacheFiles() / (entry->CacheKey() + ".part");
+    const fs::path committed = CacheFiles() / entry->CacheKey();
+    WriteText(part, content);
+    Engine::FileDescriptor other(::open(part.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(other);
+    ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
+
+    auto downloader = package->CreateResourceDownloader(2, 0);
+    ASSERT_EQ(downloader->TotalDownloadCount(), 1);
+    downloader->BeginDownload();
+    // The worker has the partial file open and waits for its lock.
+    const auto workerHasItOpen = [&] {
+        std::error_code error;
+        for (fs::directory_iterator fd("/proc/self/fd", error), end; !error && fd != end; fd.increment(error))
+            if (fd->path().filename() != std::to_string(other.get()) && fs::read_symlink(fd->path(), error) == part)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 2000 && !workerHasItOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(workerHasItOpen());
+
+    fs::rename(part, committed);  // the other writer's commit, then its lock goes
+    other = Engine::FileDescriptor();
+    Await(downloader);
+    EXPECT_EQ(downloader->Status(), OperationStatus::Failed);
+    ASSERT_TRUE(fs::exists(committed));
+    EXPECT_EQ(fs::file_size(committed), content.size()) << "the other writer's committed file was changed";
+    EXPECT_TRUE(ReadText(committed) == content) << "the other writer's committed file was changed";
 }
 
 TEST_F(HostPackageTest, EmptyDownloaderSucceedsOnTheNextFrame) {

@@ -31,6 +31,9 @@ using Engine::Files;
 // A worker flushes its verified files (syncWrites) once this many, or this many bytes, wait.
 constexpr size_t CommitBatchFiles = 64;
 constexpr uint64_t CommitBatchBytes = 64ull << 20;
+// A partial file that other writers keep renaming or removing while this one waits for its lock
+// fails the try after this many openings, instead of being waited for without end.
+constexpr int MaxPartReopens = 64;
 
 // "" when the file system of `folder` has room for `needed` more bytes, else the reason, with how
 // much is needed and how much there is. A file system that cannot tell is given the benefit of
@@ -431,13 +434,23 @@ DownloadJob::OpenedPart DownloadJob::OpenPart(const ManifestEntry& entry, const 
 }
 
 DownloadJob::OpenedPart DownloadJob::LockNamed(const std::string& key, const std::string& url, bool waitForLock) {
-    PartFile part = PartFile::Named(cache_->PartPath(key));
-    if (!part.IsOpen()) return {{}, TryResult{Outcome::Failed, part.Error()}};
-    // Polled, so that a cancel is still seen while another writer holds it.
-    while (!part.TryLock()) {
-        if (!waitForLock) return {{}, TryResult{Outcome::Busy, {}}};
+    PartFile part;
+    // The writer we waited for may have committed the file by renaming it, or a prune removed
+    // it: then the name is opened (and created) afresh, never the committed file written to.
+    for (int opened = 0;; ++opened) {
+        if (opened == MaxPartReopens)
+            return {{}, TryResult{Outcome::Failed, cache_->PartPath(key) + ": the partial file was renamed or removed " +
+                                                       std::to_string(opened) + " times while this writer waited for it"}};
+        part = PartFile::Named(cache_->PartPath(key));
+        if (!part.IsOpen()) return {{}, TryResult{Outcome::Failed, part.Error()}};
+        // Polled, so that a cancel is still seen while another writer holds it.
+        while (!part.TryLock()) {
+            if (!waitForLock) return {{}, TryResult{Outcome::Busy, {}}};
+            if (settings_.Cancelled()) return {{}, TryResult{Outcome::Failed, url + ": cancelled"}};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (part.IsStillAtPath()) break;
         if (settings_.Cancelled()) return {{}, TryResult{Outcome::Failed, url + ": cancelled"}};
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (cache_->Has(key)) {  // committed by the writer we waited for
         part.RemoveIfEmpty();

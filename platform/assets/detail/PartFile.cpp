@@ -75,6 +75,12 @@ bool PartFile::TryLock() {
     return errno != EWOULDBLOCK && errno != EINTR;  // no locking on this file system: go on unlocked
 }
 
+bool PartFile::IsStillAtPath() const {
+    struct stat open {}, named {};
+    return IsNamed() && ::fstat(file_.get(), &open) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void PartFile::Discard() {
     if (::ftruncate(file_.get(), 0) != 0) {
         // Left as it is: its hash will not match again, and the next try truncates then.

@@ -54,6 +54,10 @@ public:
     // Tries the exclusive lock once: true when held or when the file system has no locks;
     // false (EWOULDBLOCK) while another writer holds it. Named files only.
     bool TryLock();
+    // True when the named file's path still leads to the open file. A writer that held the lock
+    // may have renamed the file to its cache name (its commit) or removed it (a prune) meanwhile:
+    // the file this one then holds locked is no partial file any more.
+    bool IsStillAtPath() const;
     // Closes now, reporting close's own failure (a delayed write error shows up here).
     int Close() { return file_.Close(); }
     // Empties the file so that the next try starts from nothing.
