@@ -268,6 +268,24 @@ TEST_F(CliTest, ServePrintsItsPortFirstAndServesRanges) {
     EXPECT_EQ(faulty.Wait(), 0);
 }
 
+// A port another server listens on is refused: sharing it would hand that server's clients to
+// this folder, one connection in two.
+TEST_F(CliTest, ServeRefusesAPortAnotherServerListensOn) {
+    AssetsTest::WriteText(cdn / "GameRes.version", "v7\n");
+    Child first({GAMERES_EXE, "serve", cdn.string()});
+    const std::string port = first.ReadLine();
+    ASSERT_FALSE(port.empty());
+    // Its standard output stays empty when it is refused; a port line means it is serving.
+    Child second({GAMERES_EXE, "serve", cdn.string(), "--port", port});
+    const std::string line = second.ReadLine();
+    if (!line.empty()) second.Signal(SIGTERM);
+    EXPECT_EQ(line, "") << "a second server listens on " << port;
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(HttpGet("http://127.0.0.1:" + port + "/GameRes.version"), "v7\n") << "the first one still serves";
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+}
+
 namespace {
 
 // The lines of `text` that start with `prefix`, without it.
