@@ -286,6 +286,21 @@ TEST_F(CliTest, ServeRefusesAPortAnotherServerListensOn) {
     EXPECT_EQ(first.Wait(), 0);
 }
 
+// A dry run that cannot read a version's manifest on the origin fails naming it, rather than
+// reporting the version gone.
+TEST_F(CliTest, PruneDryRunFailsWhenTheOriginCannotTellWhatItHas) {
+    Build("v1", {{"a.bin", "one"}});
+    Build("v2", {{"a.bin", "two"}});
+    Child serve({GAMERES_EXE, "serve", cdn.string(), "--fail-share", "1", "--fault-path", "v1/GameRes.manifest.json"});
+    const std::string origin = "http://127.0.0.1:" + serve.ReadLine() + "/";
+    auto dry = Tool({"prune", cdn.string(), origin, "--keep", "1", "--dry-run", "--retries", "0"});
+    EXPECT_EQ(dry.exitCode, 1) << dry.out;
+    EXPECT_THAT(dry.err, HasSubstr(origin + "v1/GameRes.manifest.json: cannot tell whether the origin has it: HTTP 500"));
+    EXPECT_THAT(dry.out, testing::Not(HasSubstr("already gone"))) << "a failed request is not an absent version";
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
+}
+
 namespace {
 
 // The lines of `text` that start with `prefix`, without it.
