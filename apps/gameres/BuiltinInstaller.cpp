@@ -22,24 +22,32 @@ std::string BuiltinInstaller::Install(const InstallOptions& options) {
     const fs::path target = fs::path(options.streamingAssetsDir) / options.packageName;
     const fs::path stage = fs::path(options.streamingAssetsDir) /
                            ("." + options.packageName + ".installing." + std::to_string(::getpid()));
-    fs::remove_all(stage);
-    fs::create_directories(stage);
+    const fs::path old = fs::path(options.streamingAssetsDir) /
+                         ("." + options.packageName + ".old." + std::to_string(::getpid()));
+    // Whatever fails, the packaged files folder keeps its package folder as it was and no staged
+    // copy: a hidden folder left there would ship with the app.
+    bool moved = false;
     try {
+        fs::remove_all(stage);
+        fs::create_directories(stage);
         fs::copy(fs::path(options.cdnDir) / report.version, stage / report.version, fs::copy_options::recursive);
         detail::WriteFileAtomic((stage / Assets::TrustRoot::FileName(options.packageName)).string(),
                                 detail::ReadTrustFile(options.publicKeyPath).ToJson());
         detail::WriteFileAtomic((stage / Assets::VersionFile::FileName(options.packageName)).string(),
                                 report.version + "\n");
-        const fs::path old = fs::path(options.streamingAssetsDir) /
-                             ("." + options.packageName + ".old." + std::to_string(::getpid()));
-        if (fs::exists(target)) fs::rename(target, old);
+        if (fs::exists(target)) {
+            fs::rename(target, old);
+            moved = true;
+        }
         fs::rename(stage, target);
-        fs::remove_all(old);
-    } catch (const fs::filesystem_error& e) {
+    } catch (const std::exception& e) {
         std::error_code ec;
+        if (moved) fs::rename(old, target, ec);
         fs::remove_all(stage, ec);
         throw std::runtime_error(std::string("cannot install into ") + target.string() + ": " + e.what());
     }
+    std::error_code ec;
+    fs::remove_all(old, ec);
     return report.version;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/gameres/CdnServer.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +242,13 @@ CdnServer::CdnServer(std::string rootDir, CdnFaults faults) : impl_(std::make_un
     // Without it a reused connection's response waits out the client's delayed acknowledgement
     // (about 40 ms) between the header and body writes.
     impl_->server.set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, which lets a second server bind a port that
+    // one is listening on and take a share of its connections. A port is ours alone; reusing an
+    // address whose old connections are still closing is enough.
+    impl_->server.set_socket_options([](int socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     impl_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); });
 }
 

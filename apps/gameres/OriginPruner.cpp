@@ -80,7 +80,12 @@ OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
         if (isKept(version)) continue;
         bool present = true;
         if (options.dryRun) {
-            const auto head = origin.Head(version + "/" + Assets::PackageManifest::ManifestFileName(options.packageName));
+            const std::string manifest = version + "/" + Assets::PackageManifest::ManifestFileName(options.packageName);
+            const auto head = origin.Head(manifest);
+            // Only a 404 says the version is gone; any other answer says nothing about it.
+            if (head.status != 200 && head.status != 404)
+                throw std::runtime_error(origin.Target().Url(manifest) + ": cannot tell whether the origin has it: " +
+                                         Describe(head));
             present = head.status == 200;
         } else {
             present = DeleteVersion(origin, version, options.packageName);

@@ -131,6 +131,17 @@ void MakeVersionFolder(const BuildOptions& options, const detail::SigningKey& ke
     }
 }
 
+// Whether the folder's record, as it is on disk now, names `version`. An unreadable record names
+// nothing the tool wrote.
+bool NamedByRecord(const detail::CdnFolder& folder, const std::string& version) {
+    try {
+        const auto record = folder.Record();
+        return record && record->version == version;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 BuildResult PackageBuilder::Build(const BuildOptions& options) {
@@ -138,6 +149,8 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
         throw std::runtime_error("invalid version \"" + options.version + "\" (1 to 64 letters, digits, '.', '_' or '-')");
     if (!Assets::VersionFile::IsValidVersion(options.packageName))
         throw std::runtime_error("invalid package name \"" + options.packageName + "\"");
+    if (const std::string reserved = detail::ReservedVersionName(options.version, options.packageName); !reserved.empty())
+        throw std::runtime_error("version \"" + options.version + "\" cannot be used: " + reserved);
     if (!fs::is_directory(options.assetsDir)) throw std::runtime_error(options.assetsDir + ": not a folder");
     const auto key = detail::SigningKey::Read(options.privateKeyPath);
 
@@ -161,9 +174,13 @@ BuildResult PackageBuilder::Build(const BuildOptions& options) {
         if (options.beforeCheck) options.beforeCheck(result.versionDir);
         detail::Announce(folder, {options.version, result.sequence, now, expires, &key, options.trustPath, folder.Chain(), false});
     } catch (...) {
-        // Never current, so nobody can be using it: the next build may take the name again.
-        std::error_code ec;
-        fs::remove_all(finalDir, ec);
+        // Never current, so nobody can be using it: the next build may take the name again. A
+        // failure after the record was written (the plain version file) leaves the version
+        // current, and its folder stays.
+        if (!NamedByRecord(folder, options.version)) {
+            std::error_code ec;
+            fs::remove_all(finalDir, ec);
+        }
         throw;
     }
     return result;

@@ -27,7 +27,9 @@ PublishCommands::PublishCommands(CLI::App& app) {
     publish_ = app.add_subcommand("publish", "Upload the current version of a CDN folder to an origin over HTTP");
     publish_->add_option("cdn-dir", publish.cdnDir, "CDN folder (made by build)")->required()->check(CLI::ExistingDirectory);
     publish_->add_option("url", publish.url, "Origin address (http[s]://[user:password@]host[:port][/path])")->required();
-    publish_->add_option("--pub", publish.publicKeyPath, "Public key file: the folder must verify before anything is sent")
+    publish_->add_option("--pub,--trust", publish.publicKeyPath,
+                         "The app's public key (gameres.pub) or trust root: the folder must verify against it before "
+                         "anything is sent")
         ->required()->check(CLI::ExistingFile);
     publish_->add_option("--package", publish.packageName, "Package name")->capture_default_str();
     publish_->add_option("--verify-url", publish.verifyUrl, "Read the published version back from here (default: the origin)");

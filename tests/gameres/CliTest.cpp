@@ -268,6 +268,39 @@ TEST_F(CliTest, ServePrintsItsPortFirstAndServesRanges) {
     EXPECT_EQ(faulty.Wait(), 0);
 }
 
+// A port another server listens on is refused: sharing it would hand that server's clients to
+// this folder, one connection in two.
+TEST_F(CliTest, ServeRefusesAPortAnotherServerListensOn) {
+    AssetsTest::WriteText(cdn / "GameRes.version", "v7\n");
+    Child first({GAMERES_EXE, "serve", cdn.string()});
+    const std::string port = first.ReadLine();
+    ASSERT_FALSE(port.empty());
+    // Its standard output stays empty when it is refused; a port line means it is serving.
+    Child second({GAMERES_EXE, "serve", cdn.string(), "--port", port});
+    const std::string line = second.ReadLine();
+    if (!line.empty()) second.Signal(SIGTERM);
+    EXPECT_EQ(line, "") << "a second server listens on " << port;
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(HttpGet("http://127.0.0.1:" + port + "/GameRes.version"), "v7\n") << "the first one still serves";
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+}
+
+// A dry run that cannot read a version's manifest on the origin fails naming it, rather than
+// reporting the version gone.
+TEST_F(CliTest, PruneDryRunFailsWhenTheOriginCannotTellWhatItHas) {
+    Build("v1", {{"a.bin", "one"}});
+    Build("v2", {{"a.bin", "two"}});
+    Child serve({GAMERES_EXE, "serve", cdn.string(), "--fail-share", "1", "--fault-path", "v1/GameRes.manifest.json"});
+    const std::string origin = "http://127.0.0.1:" + serve.ReadLine() + "/";
+    auto dry = Tool({"prune", cdn.string(), origin, "--keep", "1", "--dry-run", "--retries", "0"});
+    EXPECT_EQ(dry.exitCode, 1) << dry.out;
+    EXPECT_THAT(dry.err, HasSubstr(origin + "v1/GameRes.manifest.json: cannot tell whether the origin has it: HTTP 500"));
+    EXPECT_THAT(dry.out, testing::Not(HasSubstr("already gone"))) << "a failed request is not an absent version";
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
+}
+
 namespace {
 
 // The lines of `text` that start with `prefix`, without it.

@@ -374,6 +374,14 @@ TEST_F(TrustTest, PublishingRefusesWhatWouldBreakPlayersAndTheCurrentVersionStil
         {"an app trust that lacks the key", [&](GameRes::BuildOptions& o) { o.trustPath = PublicOf(otherKey); },
          "which this app does not trust"},
         {"an expiry that is no duration", [](GameRes::BuildOptions& o) { o.expires = "two weeks"; }, "--expires"},
+        // A version is a folder beside the root files, in the CDN folder and in the app's.
+        {"the version file's name", [](GameRes::BuildOptions& o) { o.version = "GameRes.version"; },
+         "the name of the root file GameRes.version"},
+        {"the record's name", [](GameRes::BuildOptions& o) { o.version = "GameRes.record.json"; },
+         "the name of the root file GameRes.record.json"},
+        {"the trust root's name", [](GameRes::BuildOptions& o) { o.version = "GameRes.trust"; },
+         "the name of the root file GameRes.trust"},
+        {"a hidden name", [](GameRes::BuildOptions& o) { o.version = ".v2"; }, "a hidden name"},
     };
     for (const auto& c : cases) {
         GameRes::BuildOptions options;
@@ -389,7 +397,7 @@ TEST_F(TrustTest, PublishingRefusesWhatWouldBreakPlayersAndTheCurrentVersionStil
         } catch (const std::runtime_error& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.error)) << c.label;
         }
-        EXPECT_FALSE(fs::exists(cdn / "v2")) << c.label << ": nothing of the refused version stays";
+        EXPECT_FALSE(fs::is_directory(cdn / options.version)) << c.label << ": nothing of the refused version stays";
         const auto report = VerifyCurrent(publicKeyFile);
         EXPECT_TRUE(report.Ok()) << c.label << ": " << testing::PrintToString(report.problems);
         EXPECT_EQ(report.version, "v1") << c.label;
@@ -406,6 +414,25 @@ TEST_F(TrustTest, PublishingRefusesWhatWouldBreakPlayersAndTheCurrentVersionStil
     empty.trustPath = publicKeyFile;
     EXPECT_EQ(GameRes::PackageBuilder::Build(empty).manifest.Entries().size(), 0u);
     EXPECT_EQ(VerifyCurrent(publicKeyFile).version, "v2");
+}
+
+// Once the record names the new version, a failure writing the plain version file after it
+// must not take the version's folder away from under the record.
+TEST_F(TrustTest, ABuildThatFailsAfterItsRecordKeepsTheVersionTheRecordNames) {
+    Build("v1", V1);
+    fs::remove(cdn / "GameRes.version");
+    fs::create_directories(cdn / "GameRes.version");  // cannot be replaced by a file
+    AssetsTest::WriteText(temp / "assets-v2/ui/logo.txt", "logo v2");
+    GameRes::BuildOptions options;
+    options.assetsDir = (temp / "assets-v2").string();
+    options.cdnDir = cdn.string();
+    options.version = "v2";
+    options.privateKeyPath = keyFile;
+    EXPECT_THROW(GameRes::PackageBuilder::Build(options), std::runtime_error);
+    EXPECT_TRUE(fs::exists(cdn / "v2/GameRes.manifest.json"));
+    const auto boot = Start();
+    EXPECT_TRUE(boot.Ready()) << boot.error;
+    EXPECT_EQ(boot.version, "v2");
 }
 
 TEST_F(TrustTest, AFolderFromBeforeRecordsIsSignedByOneRefresh) {

@@ -11,6 +11,7 @@
 #include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/ManifestSignature.h"
+#include "platform/assets/TrustRoot.h"
 #include "platform/assets/VersionFile.h"
 #include "platform/engine/Files.h"
 
@@ -120,6 +121,15 @@ void CdnFolder::RequireSigner(const SigningKey& key) const {
     if (!signature || !Assets::ManifestSignature::VerifyRaw(folder.manifestBytes, *signature, key.publicKey))
         throw std::runtime_error("refusing to sign with the key " + key.id + ": the current version " + current + " of " +
                                  root_ + " is not signed by it; to change keys, use gameres rotate");
+}
+
+std::string ReservedVersionName(const std::string& version, const std::string& package) {
+    if (version.starts_with('.')) return "a hidden name (the tool's own files start with '.')";
+    for (const auto& rootFile : {Assets::VersionFile::FileName(package), Assets::VersionRecord::FileName(package),
+                                 Assets::RotationChain::FileName(package), Assets::TrustRoot::FileName(package),
+                                 Assets::TrustRoot::PublicKeyFileName(package)})
+        if (version == rootFile) return "the name of the root file " + rootFile;
+    return {};
 }
 
 PublishLock::PublishLock(const std::string& cdnDir) {

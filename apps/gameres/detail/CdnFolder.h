@@ -65,6 +65,13 @@ private:
     std::string package_;
 };
 
+// Why `version` cannot name a new version of `package`, or "" when it can. A version becomes a
+// folder beside the package's root files, in the CDN folder and in the app's built-in package
+// folder, so the names of those files are taken; so are hidden names, which the tool keeps for
+// its lock and its leftovers and which uploaders and the origin never serve. Checks the name
+// only: validity (VersionFile::IsValidVersion) is the caller's first test.
+std::string ReservedVersionName(const std::string& version, const std::string& package);
+
 // An exclusive lock on "<cdn>/.gameres.lock" for one publishing command, so two commands never
 // interleave their writes; released by the system when the process ends, however it ends.
 class PublishLock final {
