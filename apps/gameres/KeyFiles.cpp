@@ -36,8 +36,17 @@ std::string KeyFiles::Generate(const std::string& dir) {
         if (fs::exists(path)) throw std::runtime_error(path.string() + ": already exists (refusing to overwrite a key)");
     fs::create_directories(dir);
     auto pair = Assets::ManifestSignature::GenerateKeyPair();
-    detail::WriteFileAtomic(privatePath.string(), pair.privatePem, 0600);
-    detail::WriteFileAtomic(publicPath.string(), pair.publicPem, 0644);
+    // Created, never replaced: of two keygens into one folder, the later one fails instead of
+    // replacing a half the earlier one reported. A private key whose public half could not be
+    // written is removed (nothing can have used it), so the next keygen is not refused.
+    detail::CreateFileAtomic(privatePath.string(), pair.privatePem, 0600);
+    try {
+        detail::CreateFileAtomic(publicPath.string(), pair.publicPem, 0644);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(privatePath, ec);
+        throw;
+    }
     return Assets::ManifestSignature::KeyId(Assets::ManifestSignature::PublicKeyFromPem(pair.publicPem));
 }
 

@@ -65,6 +65,27 @@ void SyncFolder(const fs::path& folder) {
     if (dir) ::fsync(dir.get());  // best effort, see FileDurability::Flushed
 }
 
+// Fills the temporary file of `path` with all of `bytes`, flushes it as `durability` asks and
+// closes it: what is left is to put it under its name.
+void WriteTemporary(Temporary& temp, const std::string& path, std::string_view bytes, FileDurability durability) {
+    if (!temp.File()) Fail(path, "cannot create " + temp.Name(), temp.OpenError());
+    if (const int error = Files::WriteAll(temp.File().get(), bytes); error != 0) Fail(path, "cannot write " + temp.Name(), error);
+    if (durability == FileDurability::Flushed && ::fsync(temp.File().get()) != 0)
+        Fail(path, "cannot flush " + temp.Name(), errno);
+    if (temp.File().Close() != 0) Fail(path, "cannot write " + temp.Name(), errno);
+}
+
+// Creates the missing folders on the way to `path`; returns its folder.
+fs::path MakeParentFolders(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) throw FileError(path, "cannot create the folder " + folder.string() + ": " + Files::ErrnoText(ec.value()));
+    }
+    return folder;
+}
+
 }  // namespace
 
 FileError::FileError(std::string path, std::string reason)
@@ -89,20 +110,24 @@ std::string Files::ErrnoText(int error) {
 }
 
 void Files::WriteAtomic(const std::string& path, std::string_view bytes, FileDurability durability, unsigned mode) {
-    const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) throw FileError(path, "cannot create the folder " + folder.string() + ": " + ErrnoText(ec.value()));
-    }
+    const fs::path folder = MakeParentFolders(path);
     Temporary temp(path, mode);
-    if (!temp.File()) Fail(path, "cannot create " + temp.Name(), temp.OpenError());
-    if (const int error = WriteAll(temp.File().get(), bytes); error != 0) Fail(path, "cannot write " + temp.Name(), error);
-    if (durability == FileDurability::Flushed && ::fsync(temp.File().get()) != 0)
-        Fail(path, "cannot flush " + temp.Name(), errno);
-    if (temp.File().Close() != 0) Fail(path, "cannot write " + temp.Name(), errno);
+    WriteTemporary(temp, path, bytes, durability);
     if (::rename(temp.Name().c_str(), path.c_str()) != 0) Fail(path, "cannot replace the file", errno);
     temp.Committed();
+    if (durability == FileDurability::Flushed) SyncFolder(folder);
+}
+
+void Files::CreateAtomic(const std::string& path, std::string_view bytes, FileDurability durability, unsigned mode) {
+    const fs::path folder = MakeParentFolders(path);
+    Temporary temp(path, mode);
+    WriteTemporary(temp, path, bytes, durability);
+    // A link fails when the name exists, where a rename would replace it; the temporary name is
+    // then removed as on any failure (and after a link, which leaves the file under both names).
+    if (::link(temp.Name().c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST) throw FileError(path, "already exists");
+        Fail(path, "cannot create the file", errno);
+    }
     if (durability == FileDurability::Flushed) SyncFolder(folder);
 }
 

@@ -60,6 +60,12 @@ public:
     // FileError naming `path` when it cannot; the old file is then untouched.
     static void WriteAtomic(const std::string& path, std::string_view bytes,
                             FileDurability durability = FileDurability::Flushed, unsigned mode = 0644);
+    // As WriteAtomic for a file that must not exist yet: the complete file is linked under `path`,
+    // which fails with FileError "already exists" when something has that name, however
+    // recently, and leaves it untouched. For files that must never be replaced by mistake, such
+    // as a private key: a check for the name before a WriteAtomic would let a second writer in.
+    static void CreateAtomic(const std::string& path, std::string_view bytes,
+                             FileDurability durability = FileDurability::Flushed, unsigned mode = 0644);
 
     // The whole file; nullopt when it (or a folder on its way) does not exist. Throws FileError
     // naming `path` when it cannot be read, is not a regular file, or is larger than `maxBytes`.

@@ -1,5 +1,5 @@
-// Files: atomic replacement at both durability levels, failures that name the file and leave the
-// old content, concurrent writers, bounded whole-file reads, whole-buffer writes, the thread-safe
+// Files: atomic replacement at both durability levels, creation that never replaces, failures
+// that name the file and leave the old content, concurrent writers, bounded whole-file reads, whole-buffer writes, the thread-safe
 // errno text, and read-only mappings of whole files.
 
 #include <gtest/gtest.h>
@@ -65,6 +65,36 @@ TEST(FilesTest, WriteAtomicCreatesOrReplacesAndLeavesNoTemporary) {
         EXPECT_EQ(Read(target), bytes);
         EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"file.json"});
     }
+}
+
+// Of writers that create one name at once, exactly one succeeds; the others fail with "already
+// exists" and the winner's whole content stays, as does a file that was there before.
+TEST(FilesTest, CreateAtomicNeverReplacesAFile) {
+    WebTest::TempFolder folder;
+    const std::string target = folder / "gameres.key";
+    constexpr int Writers = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> created(Writers, 0);
+    std::vector<std::string> refusals(Writers);
+    for (int t = 0; t < Writers; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                Files::CreateAtomic(target, std::string(64 * 1024, static_cast<char>('a' + t)), FileDurability::Unflushed, 0600);
+                created[t] = 1;
+            } catch (const FileError& e) {
+                refusals[t] = e.what();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(std::count(created.begin(), created.end(), 1), 1);
+    const int winner = static_cast<int>(std::find(created.begin(), created.end(), 1) - created.begin());
+    EXPECT_EQ(Read(target), std::string(64 * 1024, static_cast<char>('a' + winner)));
+    for (int t = 0; t < Writers; ++t) {
+        if (t == winner) continue;
+        EXPECT_EQ(refusals[t], target + ": already exists");
+    }
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"gameres.key"}) << "no temporary left behind";
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::group_read, fs::perms::none);
 }
 
 TEST(FilesTest, NewFileGetsTheAskedModeLessTheUmask) {

@@ -18,4 +18,8 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
     Engine::Files::WriteAtomic(path, bytes, Engine::FileDurability::Flushed, mode);
 }
 
+void CreateFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+    Engine::Files::CreateAtomic(path, bytes, Engine::FileDurability::Flushed, mode);
+}
+
 }  // namespace GameRes::detail

@@ -19,5 +19,8 @@ std::optional<std::string> ReadIfExists(const std::string& path, uint64_t maxByt
 // Engine::Files::WriteAtomic, flushed; a new file gets `mode` (less the umask). Throws
 // Engine::FileError (a std::runtime_error) naming the path.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// Engine::Files::CreateAtomic, flushed: a new file, never one that replaces what has that name
+// (FileError "already exists").
+void CreateFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace GameRes::detail
