@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -358,6 +359,12 @@ int main(int argc, char** argv) {
         for (const auto& command : commands)
             if (*command.parser) return command.run();
         if (publishing.Selected()) return publishing.Run();
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The library's own text ("filesystem error: cannot create directories: File exists
+        // [out]") said plainly: the path first, then what went wrong with it.
+        std::cerr << "gameres: " << (e.path1().empty() ? std::string() : e.path1().string() + ": ") << e.code().message()
+                  << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "gameres: " << e.what() << "\n";
         return 1;

@@ -95,6 +95,8 @@ TEST_F(CliTest, KeyErrorsNameTheFile) {
          keyFile + notPublic},
         {"publish given the private key", {"publish", cdn.string(), "http://127.0.0.1:9/", "--pub", keyFile},
          keyFile + notPublic},
+        // A file system error is said as the path and what went wrong with it.
+        {"keygen into a file", {"keygen", "--out", notAKey}, notAKey + ": Not a directory"},
     };
     for (const auto& c : cases) {
         auto result = Tool(c.args);
