@@ -197,7 +197,13 @@ void LangTable::IndexPending() const {
 
 char* LangTable::Allocate(size_t size) {
     size = (size + Align - 1) & ~(Align - 1);
-    while (current_ < blocks_.size() && used_ + size > blocks_[current_].size) {
+    // A reference reaches offsets below BlockSize only. A larger block (made for one large text,
+    // or handed out again after Clear) takes a record at offset 0, and past that only as much as
+    // an ordinary block would.
+    const auto fits = [&](const Block& block) {
+        return used_ + size <= block.size && (used_ == 0 || used_ + size <= BlockSize);
+    };
+    while (current_ < blocks_.size() && !fits(blocks_[current_])) {
         ++current_;
         used_ = 0;
     }

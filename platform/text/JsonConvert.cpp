@@ -32,7 +32,7 @@ std::string_view TrimNumberBlanks(std::string_view s) {
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// A number written as a JSON string: blanks around it dropped, one leading "+" allowed, and every
+// A number written as a JSON string: blanks around it dropped, one leading sign allowed, and every
 // other character part of the number; nothing for any other text.
 template <typename Number>
 std::optional<Number> ParseNumberText(std::string_view text) {
@@ -40,7 +40,11 @@ std::optional<Number> ParseNumberText(std::string_view text) {
     if (s.empty()) return std::nullopt;
     Number v{};
     const char* begin = s.data();
-    if (s.front() == '+') ++begin;
+    if (s.front() == '+') {
+        // The number after a "+" carries no sign of its own ("+-5" is no number).
+        if (s.size() > 1 && s[1] == '-') return std::nullopt;
+        ++begin;
+    }
     const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
     if (ec == std::errc() && end == s.data() + s.size()) return v;
     return std::nullopt;

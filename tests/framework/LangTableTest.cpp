@@ -70,4 +70,42 @@ TEST(LangTable, CommitKeepsOnlyTheWrittenLengthAndLargeTextsGetTheirOwnBlock) {
     EXPECT_EQ(table.Size(), 3u);
 }
 
+// A record's reference holds its offset only within the first MiB of a block, so a block larger
+// than that (made for one large text) may hold nothing else past that point: neither when a
+// cancelled large record leaves it to a smaller one, nor when Clear() hands it out again.
+TEST(LangTable, BlocksOfLargeTextsAreNotFilledBeyondTheReferenceRange) {
+    const auto fillAndCheck = [](LangTable& table, size_t keysBefore) {
+        std::map<std::string, std::string> reference;
+        for (int i = 0; i < 60000; ++i) {
+            const std::string key = "@k" + std::to_string(i);
+            const std::string value(64, static_cast<char>('a' + i % 26));
+            table.Set(key, value);
+            reference[key] = value;
+        }
+        ASSERT_EQ(table.Size(), keysBefore + reference.size());
+        for (const auto& [key, value] : reference) {
+            const auto found = table.Find(key);
+            ASSERT_TRUE(found.has_value()) << key;
+            ASSERT_EQ(*found, value) << key;
+        }
+    };
+    {
+        LangTable table;
+        table.Begin("@big", 3 << 20);
+        table.Cancel();
+        const std::string large(3 << 19, 'z');  // 1.5 MiB, into the 3 MiB block left free
+        table.Set("@large", large);
+        fillAndCheck(table, 1);
+        EXPECT_EQ(table.Find("@large")->size(), large.size());
+    }
+    {
+        LangTable table;
+        table.Set("@first", "x");
+        table.Set("@big", std::string(3 << 20, 'z'));
+        table.Clear();
+        fillAndCheck(table, 0);  // runs through the 1 MiB block and then the 3 MiB one
+        EXPECT_FALSE(table.Find("@big").has_value());
+    }
+}
+
 }  // namespace

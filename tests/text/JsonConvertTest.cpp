@@ -29,7 +29,9 @@ TEST(JsonConvert, IntegersFromEveryKind) {
 
 TEST(JsonConvert, UnconvertibleOrOutOfRangeValuesThrow) {
     // Blanks beyond the number parser's own (space, tab, CR, LF) make no number.
-    const char* int32Bad[] = {"2147483648", "\"abc\"", "[1]", "{}", "1e300", "\"\"", "\"12\u3000\"", "\"\u00A012\""};
+    const char* int32Bad[] = {"2147483648", "\"abc\"", "[1]", "{}", "1e300", "\"\"", "\"12\u3000\"", "\"\u00A012\"",
+                             // One sign only: "+" then "-" is no number.
+                             "\"+-5\"", "\"++5\"", "\"+\""};
     for (const char* json : int32Bad) {
         const auto doc = Doc(json);
         EXPECT_THROW(JsonConvert::ToInt32(Token(doc)), Text::JsonError) << json;
@@ -37,6 +39,10 @@ TEST(JsonConvert, UnconvertibleOrOutOfRangeValuesThrow) {
     const auto big = Doc("18446744073709551615");
     EXPECT_THROW(JsonConvert::ToInt64(Token(big)), Text::JsonError);
     EXPECT_EQ(JsonConvert::ToUInt64(Token(big)), 18446744073709551615ull);
+    for (const char* json : {"\"+-1.5\"", "\"++1.5\""}) {
+        const auto doc = Doc(json);
+        EXPECT_THROW(JsonConvert::ToDouble(Token(doc)), Text::JsonError) << json;
+    }
     const auto word = Doc("\"yes\"");
     EXPECT_THROW(JsonConvert::ToBool(Token(word)), Text::JsonError);
 }
