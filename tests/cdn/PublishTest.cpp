@@ -446,5 +446,30 @@ TEST_F(PublishTest, PruneKeepsTheNewestAndTheAnnouncedVersions) {
     EXPECT_EQ(prune({"--keep", "0"}).exitCode, 2);
 }
 
+// A publish stopped between the version record and the version file leaves the origin's record
+// on the new version and its version file on the old one. Apps act on the record, so prune keeps
+// what it names as well as what the version file names.
+TEST_F(PublishTest, PruneKeepsWhatTheOriginsRecordAnnouncesWhenItsVersionFileLagsBehind) {
+    for (const char* version : {"v1", "v2", "v3"}) {
+        Build(version, RandomFiles(std::string("art/") + version, 2, 1024, static_cast<unsigned>(version[1])));
+        ASSERT_EQ(PublishTo(Origin()).exitCode, 0) << version;
+    }
+    Http({.method = "PUT", .url = Origin() + "/GameRes.version", .body = "v2\n", .user = "publisher",
+          .password = Stack().Password()});
+    ASSERT_EQ(Announced(), "v2");
+    ASSERT_EQ(AnnouncedRecord(Origin()).first, "v3");
+    Build("v4", RandomFiles("art/v4", 2, 1024, 4));
+
+    const auto result = GameResTest::RunProcess({GAMERES_EXE, "prune", cdn.string(), Origin(), "--keep", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("kept v4 v3 v2 (announced: v3, to older apps: v2)"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(Stack().Root() / "v1"));
+    for (const char* version : {"v2", "v3"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(Http({.url = Origin() + "/" + version + "/GameRes.manifest.json"}).status, 200);
+    }
+    ExpectAnnouncedVersionComplete();
+}
+
 }  // namespace
 }  // namespace CdnTest
