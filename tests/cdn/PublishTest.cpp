@@ -18,6 +18,7 @@
 #include "platform/assets/ManifestSignature.h"
 #include "platform/assets/Sha256.h"
 #include "platform/assets/VersionRecord.h"
+#include "platform/engine/Files.h"
 #include "tests/cdn/CdnFixture.h"
 
 namespace CdnTest {
@@ -133,6 +134,19 @@ TEST_F(PublishTest, UploadsContentThenManifestAndSignatureThenRootRecordsWithThe
     EXPECT_EQ(at("/app_config.json"), 8);
     EXPECT_EQ(at("/GameRes.record.json"), 9) << "the signed record just before the plain version file";
     EXPECT_EQ(at("/GameRes.version"), 10);
+}
+
+// A command killed while it rewrote a root file leaves its temporary file beside it; that is no
+// root file of the release, and the origin would serve it for good (prune never deletes root files).
+TEST_F(PublishTest, TemporaryFilesOfKilledWritesAtTheRootAreNotPublished) {
+    Build("v1", RandomFiles("art/", 2, 1024, 1));
+    const std::string leftover = std::string("GameRes.record.json") + Engine::Files::TempMarker + "4242-0";
+    AssetsTest::WriteText(cdn / leftover, "{\"package\": \"GameRes\", \"vers");
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Announced(), "v1");
+    EXPECT_FALSE(fs::exists(Stack().Root() / leftover));
+    for (const auto& entry : Stack().AccessLog()) EXPECT_NE(entry.path, "/" + leftover) << entry.method;
 }
 
 TEST_F(PublishTest, ARepeatedPublishSendsNothingAndUnchangedFilesAreCopiedOnTheOrigin) {
