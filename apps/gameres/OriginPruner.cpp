@@ -1,39 +1,58 @@
 #include "apps/gameres/OriginPruner.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "apps/gameres/OriginClient.h"
 #include "apps/gameres/detail/CdnFolder.h"
 #include "apps/gameres/detail/PublishFolder.h"
 #include "apps/gameres/detail/OriginWork.h"
-#include "apps/gameres/detail/ToolFiles.h"
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/VersionFile.h"
+#include "platform/assets/VersionRecord.h"
+#include "platform/engine/Files.h"
 
 namespace GameRes {
 
 namespace {
 
-// The version the origin sends players to now, or "" when it announces none.
-std::string AnnouncedVersion(OriginClient& origin, const std::string& versionFileName) {
-    const std::string path = versionFileName + "?t=" + std::to_string(detail::NowMilliseconds());
-    const auto answer = origin.Get(path, 4096);
-    if (answer.status == 404) return {};
+// The body of the root file `name` as the origin answers it now, past any cache; nullopt when
+// the origin has none.
+std::optional<std::string> ReadRootFile(OriginClient& origin, const std::string& name, uint64_t maxBytes) {
+    const auto answer = origin.Get(name + "?t=" + std::to_string(detail::NowMilliseconds()), maxBytes);
+    if (answer.status == 404) return std::nullopt;
     if (answer.status != 200 || answer.truncated)
-        throw std::runtime_error(origin.Target().Url(versionFileName) + ": cannot read: " +
-                                 (answer.truncated ? std::string("longer than a version file") : Describe(answer)));
-    return Assets::VersionFile::Parse(answer.body, origin.Target().Url(versionFileName));
+        throw std::runtime_error(origin.Target().Url(name) + ": cannot read: " +
+                                 (answer.truncated ? "longer than " + std::to_string(maxBytes) + " bytes" : Describe(answer)));
+    return answer.body;
 }
 
-std::vector<std::string> KeptVersions(const std::vector<std::string>& newestFirst, const std::string& current,
-                                      const std::string& announced, int keep) {
-    std::vector<std::string> kept{current};
-    if (!announced.empty() && announced != current) kept.push_back(announced);
+// The versions the origin sends players to now: the signed record's (what apps act on) and the
+// plain version file's (apps from before records). They differ after a publish that was stopped
+// between the two. A record that does not read stops the prune: what it names cannot be told.
+void ReadAnnounced(OriginClient& origin, const std::string& packageName, OriginPruneReport& report) {
+    const std::string recordName = Assets::VersionRecord::FileName(packageName);
+    if (const auto bytes = ReadRootFile(origin, recordName, Assets::VersionRecord::MaxFileBytes))
+        report.announced = Assets::VersionRecord::Parse(*bytes, origin.Target().Url(recordName)).version;
+    const std::string versionFileName = Assets::VersionFile::FileName(packageName);
+    if (const auto bytes = ReadRootFile(origin, versionFileName, 4096)) {
+        std::string version = Assets::VersionFile::Parse(*bytes, origin.Target().Url(versionFileName));
+        if (report.announced.empty()) report.announced = std::move(version);
+        else if (version != report.announced) report.announcedToOlderApps = std::move(version);
+    }
+}
+
+std::vector<std::string> KeptVersions(const std::vector<std::string>& newestFirst, const std::vector<std::string>& always,
+                                      int keep) {
+    std::vector<std::string> kept;
+    const auto add = [&](const std::string& version) {
+        if (!version.empty() && std::find(kept.begin(), kept.end(), version) == kept.end()) kept.push_back(version);
+    };
+    for (const auto& version : always) add(version);
     for (const auto& version : newestFirst) {
         if (static_cast<int>(kept.size()) >= keep) break;
-        if (std::find(kept.begin(), kept.end(), version) == kept.end()) kept.push_back(version);
+        add(version);
     }
     return kept;
 }
@@ -60,18 +79,21 @@ OriginPruneReport OriginPruner::Prune(const OriginPruneOptions& options) {
     if (options.keep < 1) throw std::runtime_error("--keep takes at least 1: the current version always stays");
     const PublishTarget target = PublishTarget::Parse(options.url, options.credentials);
     target.CheckTransport(options.allowInsecureHttp);
+    const detail::CdnFolder folder(options.cdnDir, options.packageName);
+    // The local folder's current version: its record's, and its plain version file's.
     const std::string versionFileName = Assets::VersionFile::FileName(options.packageName);
-    const std::string versionPath = (std::filesystem::path(options.cdnDir) / versionFileName).string();
-    const std::string current = Assets::VersionFile::Parse(detail::ReadFile(versionPath), versionPath);
+    const std::string current = folder.CurrentVersion();
+    if (current.empty()) throw Engine::FileError(folder.PathOf(versionFileName), "cannot open: no such file");
+    const std::string currentText = folder.VersionText().value_or("");
     const auto versions =
         detail::LocalVersions(options.cdnDir, Assets::PackageManifest::ManifestFileName(options.packageName));
 
     OriginClient origin(target, {.retries = options.retries});
     OriginPruneReport report;
-    report.announced = AnnouncedVersion(origin, versionFileName);
+    ReadAnnounced(origin, options.packageName, report);
     // The newest by manifest sequence, as the local prune picks them.
-    report.kept = KeptVersions(detail::CdnFolder(options.cdnDir, options.packageName).VersionsNewestFirst(), current,
-                               report.announced, options.keep);
+    report.kept = KeptVersions(folder.VersionsNewestFirst(),
+                               {current, currentText, report.announced, report.announcedToOlderApps}, options.keep);
     const auto isKept = [&](const std::string& version) {
         return std::find(report.kept.begin(), report.kept.end(), version) != report.kept.end();
     };

@@ -7,8 +7,10 @@
 //   auto report = GameRes::OriginPruner::Prune(options);   // report.deleted: versions removed
 //
 // The origin lists nothing, so the local CDN folder says which versions exist and which are the
-// newest (by the time their manifest was written). Kept: the local current version, the version
-// the origin's version file announces (read just before), and the newest others up to N in all.
+// newest (by their manifests' sequence). Kept: the local current version (its record's and its
+// version file's), the versions the origin announces (read just before: its signed record's, which
+// apps act on, and its version file's, for apps from before records; they differ after a publish
+// stopped between the two), and the newest others up to N in all.
 // Each other version is deleted manifest first, then signature, then the whole folder, so a half
 // deleted version can never be loaded. On the origin every version folder holds its own copies
 // of the files it lists, so deleting one never takes a file from another.
@@ -42,7 +44,8 @@ struct OriginPruneOptions {
 };
 
 struct OriginPruneReport {
-    std::string announced;              // what the origin's version file names ("" when none)
+    std::string announced;              // what the origin's record names (else its version file; "" when none)
+    std::string announcedToOlderApps;   // what its version file names, when that is another version
     std::vector<std::string> kept;      // newest first
     std::vector<std::string> deleted;   // removed (in a dry run: would be)
     std::vector<std::string> absent;    // already gone from the origin

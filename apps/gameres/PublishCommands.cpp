@@ -97,7 +97,11 @@ int PublishCommands::RunPrune() {
     std::ostringstream summary;
     summary << (pruneOptions_.dryRun ? "would prune " : "pruned ") << report.deleted.size() << " versions; kept";
     for (const auto& version : report.kept) summary << " " << version;
-    summary << (report.announced.empty() ? "" : " (announced: " + report.announced + ")");
+    summary << (report.announced.empty() ? "" : " (announced: " + report.announced +
+                                                     (report.announcedToOlderApps.empty()
+                                                          ? std::string()
+                                                          : ", to older apps: " + report.announcedToOlderApps) +
+                                                     ")");
     progress.Print(summary.str());
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "apps/gameres/Publisher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 #include "platform/assets/Sha256.h"
 #include "platform/assets/PackageManifest.h"
 #include "platform/assets/VersionFile.h"
+#include "platform/assets/VersionRecord.h"
 
 namespace GameRes {
 
@@ -108,6 +111,38 @@ void RequireSameVersionFolder(OriginClient& origin, const LocalRelease& release)
             throw std::runtime_error(url + ": the origin already holds another " + name + " for version " +
                                      release.version + "; a published version never changes, so publish under a new version");
     }
+}
+
+// Devices refuse a record with a lower sequence than one they accepted, and one that gives an
+// accepted sequence to another version: replacing the origin's record with such a one (a publish
+// from a stale copy of the folder, or from another folder) would leave every device that booted
+// since stuck on the origin's version. A record the origin holds that does not parse is replaced.
+void RequireNotOlderThanOrigin(OriginClient& origin, const LocalRelease& release, const std::string& recordName) {
+    const auto local = std::find_if(release.roots.begin(), release.roots.end(),
+                                    [&](const detail::RootRecord& root) { return root.name == recordName; });
+    if (local == release.roots.end()) return;
+    const std::string url = origin.Target().Url(recordName);
+    const auto answer =
+        origin.Get(recordName + "?t=" + std::to_string(detail::NowMilliseconds()), Assets::VersionRecord::MaxFileBytes);
+    if (answer.status == 404) return;
+    if (answer.status != 200) throw std::runtime_error(url + ": cannot read: " + Describe(answer));
+    std::optional<Assets::VersionRecord> announced;
+    try {
+        if (!answer.truncated) announced = Assets::VersionRecord::Parse(answer.body, url);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!announced) return;
+    const auto ours = Assets::VersionRecord::Parse(local->bytes, (release.dir.parent_path() / recordName).string());
+    if (announced->package != ours.package) return;
+    if (announced->sequence > ours.sequence || (announced->sequence == ours.sequence && announced->version != ours.version))
+        throw std::runtime_error(url + ": the origin announces version " + announced->version + " with sequence " +
+                                 std::to_string(announced->sequence) + ", but " +
+                                 (release.dir.parent_path() / recordName).string() + " has version " + ours.version +
+                                 " with sequence " + std::to_string(ours.sequence) +
+                                 "; devices that accepted the origin's record would refuse this one, so nothing was "
+                                 "published (publish from the folder that made the origin's record, or re-announce "
+                                 "with gameres refresh or rollback there)");
 }
 
 // Copies the file on the origin from another version folder that has it. False when none does,
@@ -217,6 +252,7 @@ PublishReport Publisher::Publish(const PublishOptions& options) {
                      std::to_string(release.files.size()) + " files) to " + target.Shown());
 
     OriginClient origin(target, settings);
+    RequireNotOlderThanOrigin(origin, release, Assets::VersionRecord::FileName(options.packageName));
     RequireSameVersionFolder(origin, release);
     // The folder first, for the copies (an upload creates the folders it needs by itself). 405:
     // it exists already.

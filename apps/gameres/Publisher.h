@@ -12,7 +12,9 @@
 //   1. the local folder must verify (signature under the public key, every file's size and
 //      SHA-256); nothing is sent otherwise;
 //   2. the origin must not hold another manifest for this version (a version folder is
-//      immutable, and edges keep its files for a year);
+//      immutable, and edges keep its files for a year), nor a version record with a higher
+//      sequence than the local one, or the same sequence for another version (devices that
+//      accepted it would refuse the local record: a stale copy of the folder is refused);
 //   3. the version folder (WebDAV MKCOL) and its content files. A file the origin already has
 //      (HEAD, same size: names are content hashes and uploads land atomically) is skipped, one
 //      that another version folder on the origin has is copied there by the origin itself

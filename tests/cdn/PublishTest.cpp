@@ -15,8 +15,10 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/assets/Sha256.h"
 #include "platform/assets/ManifestSignature.h"
+#include "platform/assets/Sha256.h"
+#include "platform/assets/VersionRecord.h"
+#include "platform/engine/Files.h"
 #include "tests/cdn/CdnFixture.h"
 
 namespace CdnTest {
@@ -134,6 +136,19 @@ TEST_F(PublishTest, UploadsContentThenManifestAndSignatureThenRootRecordsWithThe
     EXPECT_EQ(at("/GameRes.version"), 10);
 }
 
+// A command killed while it rewrote a root file leaves its temporary file beside it; that is no
+// root file of the release, and the origin would serve it for good (prune never deletes root files).
+TEST_F(PublishTest, TemporaryFilesOfKilledWritesAtTheRootAreNotPublished) {
+    Build("v1", RandomFiles("art/", 2, 1024, 1));
+    const std::string leftover = std::string("GameRes.record.json") + Engine::Files::TempMarker + "4242-0";
+    AssetsTest::WriteText(cdn / leftover, "{\"package\": \"GameRes\", \"vers");
+    const auto result = PublishTo(Origin());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Announced(), "v1");
+    EXPECT_FALSE(fs::exists(Stack().Root() / leftover));
+    for (const auto& entry : Stack().AccessLog()) EXPECT_NE(entry.path, "/" + leftover) << entry.method;
+}
+
 TEST_F(PublishTest, ARepeatedPublishSendsNothingAndUnchangedFilesAreCopiedOnTheOrigin) {
     auto files = RandomFiles("art/", 6, 4096, 1);
     Build("v1", files);
@@ -214,6 +229,60 @@ TEST_F(PublishTest, RefusalsLeaveTheOriginOnTheOldVersionAndNeverShowThePassword
         EXPECT_EQ(Announced(), "v1");
         ExpectAnnouncedVersionComplete();
     }
+}
+
+// What the origin's signed record announces: version and sequence.
+std::pair<std::string, uint64_t> AnnouncedRecord(const std::string& origin) {
+    const auto answer = Http({.url = origin + "/GameRes.record.json"});
+    if (answer.status != 200) return {"", 0};
+    const auto record = Assets::VersionRecord::Parse(answer.body, "origin");
+    return {record.version, record.sequence};
+}
+
+// Devices refuse a record older than one they accepted, or another version under an accepted
+// sequence: a publish from a folder whose record is such a one is refused before anything is
+// sent, and a rollback (a new, higher sequence) still goes through.
+TEST_F(PublishTest, ARecordOlderThanTheOriginsIsRefusedAndARollbackIsNot) {
+    Build("v1", RandomFiles("art/", 3, 1024, 1));
+    const fs::path stale = temp / "cdn-stale";
+    fs::copy(cdn, stale, fs::copy_options::recursive);
+    Build("v2", RandomFiles("art/", 3, 1024, 2));
+    ASSERT_EQ(PublishTo(Origin()).exitCode, 0);
+    ASSERT_EQ(AnnouncedRecord(Origin()), std::make_pair(std::string("v2"), uint64_t{2}));
+    // Another folder whose second version has the origin's sequence, 2, for another version.
+    const fs::path own = cdn;
+    cdn = temp / "cdn-other";
+    Build("w1", RandomFiles("art/", 3, 1024, 9));
+    Build("w2", RandomFiles("art/", 3, 1024, 10));
+    const fs::path other = cdn;
+    cdn = own;
+
+    const struct {
+        const char* label;
+        fs::path folder;
+        const char* message;
+    } cases[] = {
+        {"a stale copy of the folder", stale, "has version v1 with sequence 1"},
+        {"another folder under the same sequence", other, "has version w2 with sequence 2"},
+    };
+    const size_t requestsBefore = Stack().AccessLog().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = Publish(c.folder, Origin(), publicKeyFile, {});
+        EXPECT_EQ(result.exitCode, 1) << result.out;
+        EXPECT_NE(result.err.find("the origin announces version v2 with sequence 2"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(AnnouncedRecord(Origin()), std::make_pair(std::string("v2"), uint64_t{2}));
+        EXPECT_EQ(Announced(), "v2");
+    }
+    for (size_t i = requestsBefore; i < Stack().AccessLog().size(); ++i)
+        EXPECT_NE(Stack().AccessLog()[i].method, "PUT") << Stack().AccessLog()[i].path;
+
+    ASSERT_EQ(GameResTest::RunProcess({GAMERES_EXE, "rollback", cdn.string(), "--to", "v1", "--key", keyFile}).exitCode, 0);
+    const auto rollback = PublishTo(Origin());
+    ASSERT_EQ(rollback.exitCode, 0) << rollback.err;
+    EXPECT_EQ(AnnouncedRecord(Origin()), std::make_pair(std::string("v1"), uint64_t{3}));
+    ExpectAnnouncedVersionComplete();
 }
 
 TEST_F(PublishTest, UsageErrorsExitWithTwo) {
@@ -389,6 +458,31 @@ TEST_F(PublishTest, PruneKeepsTheNewestAndTheAnnouncedVersions) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("already gone: v1"), std::string::npos) << again.out;
     EXPECT_EQ(prune({"--keep", "0"}).exitCode, 2);
+}
+
+// A publish stopped between the version record and the version file leaves the origin's record
+// on the new version and its version file on the old one. Apps act on the record, so prune keeps
+// what it names as well as what the version file names.
+TEST_F(PublishTest, PruneKeepsWhatTheOriginsRecordAnnouncesWhenItsVersionFileLagsBehind) {
+    for (const char* version : {"v1", "v2", "v3"}) {
+        Build(version, RandomFiles(std::string("art/") + version, 2, 1024, static_cast<unsigned>(version[1])));
+        ASSERT_EQ(PublishTo(Origin()).exitCode, 0) << version;
+    }
+    Http({.method = "PUT", .url = Origin() + "/GameRes.version", .body = "v2\n", .user = "publisher",
+          .password = Stack().Password()});
+    ASSERT_EQ(Announced(), "v2");
+    ASSERT_EQ(AnnouncedRecord(Origin()).first, "v3");
+    Build("v4", RandomFiles("art/v4", 2, 1024, 4));
+
+    const auto result = GameResTest::RunProcess({GAMERES_EXE, "prune", cdn.string(), Origin(), "--keep", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("kept v4 v3 v2 (announced: v3, to older apps: v2)"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(Stack().Root() / "v1"));
+    for (const char* version : {"v2", "v3"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(Http({.url = Origin() + "/" + version + "/GameRes.manifest.json"}).status, 200);
+    }
+    ExpectAnnouncedVersionComplete();
 }
 
 }  // namespace

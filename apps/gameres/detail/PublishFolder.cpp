@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "apps/gameres/detail/ToolFiles.h"
+#include "platform/engine/Files.h"
 
 namespace GameRes::detail {
 
@@ -22,7 +23,9 @@ std::vector<RootRecord> ReadRootRecords(const std::string& cdnDir, const std::st
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(cdnDir)) {
         const std::string name = item.path().filename().string();
-        if (!item.is_regular_file() || name.front() == '.' || name.find(".tmp.") != std::string::npos) continue;
+        // Hidden names and the temporary files of writes that were killed (gameres prune removes them).
+        if (!item.is_regular_file() || name.front() == '.' || name.find(Engine::Files::TempMarker) != std::string::npos)
+            continue;
         if (!IsPlainName(name))
             throw std::runtime_error(item.path().string() + ": a root file needs a plain name (letters, digits, . _ -)");
         names.push_back(name);
