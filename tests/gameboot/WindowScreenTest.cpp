@@ -295,6 +295,16 @@ TEST_F(WindowPresenterTest, ScreenshotsOfEachStageAtTheWindowsSize) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
 }
 
+// A player cannot shrink the window below the size at which the screen's texts are readable and
+// fit their places.
+TEST_F(WindowPresenterTest, TheWindowKeepsItsSmallestReadableSize) {
+    SDL_SetWindowSize(window_->Window(), 200, 100);
+    window_->Poll();
+    const auto [w, h] = window_->Size();
+    EXPECT_EQ(w, GameBoot::WindowPresenter::MinimumWidth);
+    EXPECT_EQ(h, GameBoot::WindowPresenter::MinimumHeight);
+}
+
 TEST(WindowUnavailableTest, AFontFileThatIsNoFontIsNamed) {
     GameBoot::WindowOptions options;
     options.softwareRenderer = true;
