@@ -168,7 +168,8 @@ TEST_F(WindowScreenTest, LongTextsAreDrawnWholeInsideTheirPlace) {
          &WindowLayout::dialogTitle},
         {"button label", Retry(), &BootScreenModel::confirmLabel, "立即前往应用商店更新甲", &WindowLayout::confirmButton},
     };
-    for (auto [width, height] : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+    for (const auto& size : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+        const int width = size.first, height = size.second;
         for (const auto& c : cases) {
             const auto layout = WindowLayout::Compute(width, height, c.model.cancelVisible);
             const auto draw = [&](const std::string& text) {
