@@ -1,5 +1,7 @@
 #include "apps/gameboot/DisplayWidth.h"
 
+#include <utility>
+
 #include "platform/text/Utf8.h"
 
 namespace GameBoot {
@@ -11,6 +13,20 @@ void ForEachCodePoint(std::string_view text, Visit&& visit) {
     for (size_t at = 0; at < text.size();) {
         if (!visit(Text::Utf8::Next(text, at))) return;
     }
+}
+
+// The longest start of `text` that fits in `width` units, and the units it takes.
+std::pair<std::string, int> StartWithin(std::string_view text, int width, const std::function<int(char32_t)>& widthOf) {
+    std::string out;
+    int used = 0;
+    ForEachCodePoint(text, [&](char32_t c) {
+        const int w = widthOf(c);
+        if (used + w > width) return false;
+        Text::Utf8::Append(out, c);
+        used += w;
+        return true;
+    });
+    return {std::move(out), used};
 }
 
 }  // namespace
@@ -37,15 +53,7 @@ int DisplayWidth(std::string_view text) {
 }
 
 std::string FitToWidth(std::string_view text, int width) {
-    std::string out;
-    int used = 0;
-    ForEachCodePoint(text, [&](char32_t c) {
-        const int w = CodePointWidth(c);
-        if (used + w > width) return false;
-        Text::Utf8::Append(out, c);
-        used += w;
-        return true;
-    });
+    auto [out, used] = StartWithin(text, width, CodePointWidth);
     if (width > used) out.append(static_cast<size_t>(width - used), ' ');
     return out;
 }
@@ -73,6 +81,13 @@ std::vector<std::string> WrapToWidth(std::string_view text, int width, const std
     });
     lines.push_back(std::move(line));
     return lines;
+}
+
+std::string CutWithEllipsis(std::string_view text, int width, const std::function<int(char32_t)>& widthOf) {
+    constexpr char32_t Ellipsis = U'\u2026';
+    std::string out = StartWithin(text, width - widthOf(Ellipsis), widthOf).first;
+    Text::Utf8::Append(out, Ellipsis);
+    return out;
 }
 
 }  // namespace GameBoot

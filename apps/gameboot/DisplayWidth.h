@@ -26,5 +26,9 @@ std::string FitToWidth(std::string_view text, int width);
 // `widthOf` measures one code point: columns by default, pixels for a window.
 std::vector<std::string> WrapToWidth(std::string_view text, int width,
                                      const std::function<int(char32_t)>& widthOf = CodePointWidth);
+// The longest start of `text` that, followed by "…", fits in `width` units, with the "…": the
+// mark of a line after which text was left out.
+std::string CutWithEllipsis(std::string_view text, int width,
+                            const std::function<int(char32_t)>& widthOf = CodePointWidth);
 
 }  // namespace GameBoot

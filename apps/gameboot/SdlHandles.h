@@ -31,6 +31,9 @@ public:
 // Starts SDL's video, SDL_ttf and SDL_image (PNG) for its lifetime; throws WindowUnavailable
 // with SDL's reason when one does not start. Sessions nest. SDL is kept off the signals: SIGINT
 // and SIGTERM end the program as they would without a window.
+// Without a display SDL's video starts anyway, on a driver that shows nothing (offscreen,
+// dummy): that is refused as "no display", unless SDL_VIDEODRIVER names that driver (tests and
+// screenshots drawn without a display).
 class SdlSession final {
 public:
     SdlSession();

@@ -79,6 +79,40 @@ void WindowPainter::DrawText(const std::string& text, int pixels, SDL_Color colo
     SDL_RenderCopy(renderer_, t.texture.get(), &source, &target);
 }
 
+// The largest size from `pixels` down to `smallest` at which the wrapped lines fit in the area's
+// height; at `smallest`, as many lines as fit (at least one).
+WindowPainter::FittedText WindowPainter::FitText(const std::string& text, int pixels, int smallest, const Rect& area) {
+    FittedText fitted;
+    for (int size = pixels;; --size) {
+        TTF_Font* font = Font(size);
+        const auto advance = [font](char32_t c) {
+            int minX = 0, maxX = 0, minY = 0, maxY = 0, width = 0;
+            return TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &width) == 0 ? width : 0;
+        };
+        fitted.pixels = size;
+        fitted.lineSkip = std::max(TTF_FontLineSkip(font), 1);
+        fitted.lines = WrapToWidth(text, area.w, advance);
+        const size_t room = static_cast<size_t>(std::max(area.h / fitted.lineSkip, 1));
+        if (fitted.lines.size() <= room) return fitted;
+        if (size > smallest) continue;
+        fitted.lines.resize(room);
+        fitted.lines.back() = CutWithEllipsis(fitted.lines.back(), area.w, advance);
+        return fitted;
+    }
+}
+
+void WindowPainter::DrawFitted(const std::string& text, int pixels, int smallest, SDL_Color colour, const Rect& area,
+                               Align align, bool fromTop) {
+    if (text.empty() || area.Empty()) return;
+    const FittedText fitted = FitText(text, pixels, std::min(smallest, pixels), area);
+    const int block = static_cast<int>(fitted.lines.size()) * fitted.lineSkip;
+    Rect line{area.x, fromTop ? area.y : area.y + std::max(area.h - block, 0) / 2, area.w, fitted.lineSkip};
+    for (const auto& text : fitted.lines) {
+        DrawText(text, fitted.pixels, colour, line, align);
+        line.y += fitted.lineSkip;
+    }
+}
+
 void WindowPainter::FillRect(const Rect& area, SDL_Color colour) {
     SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
@@ -146,16 +180,20 @@ void WindowPainter::DrawProgress(const BootScreenModel& model, const HostStatus&
     SDL_SetRenderDrawColor(renderer_, edge.r, edge.g, edge.b, 255);
     const SDL_Rect outline = ToSdl(layout.bar);
     SDL_RenderDrawRect(renderer_, &outline);
-    DrawText(model.stageText, layout.textFont, Dim(StageColour, dimmed), layout.stageText, Align::Centre);
+    DrawFitted(model.stageText, layout.textFont, layout.smallFont, Dim(StageColour, dimmed), layout.stageText,
+               Align::Centre, false);
     DrawText(status.downloadLine, layout.smallFont, Dim(DownloadColour, dimmed), layout.downloadLine, Align::Centre);
 }
 
-void WindowPainter::DrawButton(const Rect& area, const std::string& label, bool primary, int pixels) {
+void WindowPainter::DrawButton(const Rect& area, const std::string& label, bool primary, const WindowLayout& layout) {
     FillRect(area, primary ? Primary : Secondary);
     SDL_SetRenderDrawColor(renderer_, PanelEdge.r, PanelEdge.g, PanelEdge.b, 255);
     const SDL_Rect outline = ToSdl(area);
     SDL_RenderDrawRect(renderer_, &outline);
-    DrawText(label, pixels, primary ? PrimaryLabel : SecondaryLabel, area, Align::Centre);
+    const int padding = static_cast<int>(layout.scale * 8);
+    const Rect inside{area.x + padding, area.y, area.w - 2 * padding, area.h};
+    DrawFitted(label, layout.textFont, layout.smallFont, primary ? PrimaryLabel : SecondaryLabel, inside, Align::Centre,
+               false);
 }
 
 void WindowPainter::DrawDialog(const BootScreenModel& model, const WindowLayout& layout) {
@@ -163,25 +201,15 @@ void WindowPainter::DrawDialog(const BootScreenModel& model, const WindowLayout&
     SDL_SetRenderDrawColor(renderer_, PanelEdge.r, PanelEdge.g, PanelEdge.b, 255);
     const SDL_Rect outline = ToSdl(layout.dialog);
     SDL_RenderDrawRect(renderer_, &outline);
-    DrawText(model.dialogTitle, layout.titleFont, TitleColour, layout.dialogTitle, Align::Left);
+    DrawFitted(model.dialogTitle, layout.titleFont, layout.smallFont, TitleColour, layout.dialogTitle, Align::Left,
+               false);
     FillRect(Rect{layout.dialogTitle.x, layout.dialogTitle.y + layout.dialogTitle.h + 6, layout.dialogTitle.w,
                   std::max(1, static_cast<int>(layout.scale * 2))},
              Separator);
-
-    TTF_Font* font = Font(layout.contentFont);
-    const int lineSkip = TTF_FontLineSkip(font);
-    const auto advance = [font](char32_t c) {
-        int minX = 0, maxX = 0, minY = 0, maxY = 0, width = 0;
-        return TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &width) == 0 ? width : 0;
-    };
-    Rect line{layout.dialogContent.x, layout.dialogContent.y, layout.dialogContent.w, lineSkip};
-    for (const auto& text : WrapToWidth(model.dialogContent, layout.dialogContent.w, advance)) {
-        if (line.y + line.h > layout.dialogContent.y + layout.dialogContent.h) break;  // the rest is cut
-        DrawText(text, layout.contentFont, ContentColour, line, Align::Left);
-        line.y += lineSkip;
-    }
-    DrawButton(layout.confirmButton, model.confirmLabel, true, layout.textFont);
-    if (model.cancelVisible) DrawButton(layout.cancelButton, model.cancelLabel, false, layout.textFont);
+    DrawFitted(model.dialogContent, layout.contentFont, layout.smallFont, ContentColour, layout.dialogContent,
+               Align::Left, true);
+    DrawButton(layout.confirmButton, model.confirmLabel, true, layout);
+    if (model.cancelVisible) DrawButton(layout.cancelButton, model.cancelLabel, false, layout);
 }
 
 void WindowPainter::DrawLogin(const BootScreenModel& model, const WindowLayout& layout) {

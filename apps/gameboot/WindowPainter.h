@@ -2,7 +2,10 @@
 // WindowPainter: draws one frame of the boot screen with an SDL renderer: the background and the
 // logo from the resource package, the progress bar with the stage text and the host's download
 // line, the dialog with its buttons, or the login screen's texts once the boot screen is gone.
-// It draws where WindowLayout says, so clicks land on what is drawn.
+// It draws where WindowLayout says, so clicks land on what is drawn. A stage text, dialog title,
+// dialog content or button label too long for its place is drawn smaller (down to the layout's
+// small size) and wrapped; what does not fit even then is left out, the last line shown ending
+// in "…". Nothing is drawn outside its place.
 //
 //   GameBoot::WindowPainter painter(renderer, font);
 //   painter.Paint(model, status, images, width, height);   // then SDL_RenderPresent
@@ -18,6 +21,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "apps/gameboot/BootScreenModel.h"
 #include "apps/gameboot/FontLocator.h"
@@ -49,16 +53,25 @@ private:
         uint64_t usedInFrame = 0;
     };
     using TextKey = std::tuple<int, uint32_t, std::string>;  // font size, colour, text
+    struct FittedText {
+        int pixels = 0;
+        int lineSkip = 0;
+        std::vector<std::string> lines;
+    };
 
     TTF_Font* Font(int pixels);
     const Text& RenderText(const std::string& text, int pixels, SDL_Color colour);
     void DrawText(const std::string& text, int pixels, SDL_Color colour, const Rect& area, Align align);
+    FittedText FitText(const std::string& text, int pixels, int smallest, const Rect& area);
+    // `text` fitted into `area` (FitText), its lines centred in the area's height or from its top.
+    void DrawFitted(const std::string& text, int pixels, int smallest, SDL_Color colour, const Rect& area, Align align,
+                    bool fromTop);
     void UploadImages(const PackageImages& images);
     void ComposeLayer(const HostStatus& status, const WindowLayout& layout, bool dimmed, int width, int height);
     void DrawImage(SDL_Texture* texture, const Rect& area, bool cover);
     void DrawProgress(const BootScreenModel& model, const HostStatus& status, const WindowLayout& layout);
     void DrawDialog(const BootScreenModel& model, const WindowLayout& layout);
-    void DrawButton(const Rect& area, const std::string& label, bool primary, int pixels);
+    void DrawButton(const Rect& area, const std::string& label, bool primary, const WindowLayout& layout);
     void DrawLogin(const BootScreenModel& model, const WindowLayout& layout);
     void FillRect(const Rect& area, SDL_Color colour);
     void DropUnusedTexts();

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "apps/gameboot/WindowLayout.h"
 
 namespace GameBoot {
@@ -21,6 +23,8 @@ WindowPresenter::WindowPresenter(WindowOptions options)
     window_.reset(SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE));
     if (!window_) throw WindowUnavailable(SdlError("cannot open the window"));
+    SDL_SetWindowMinimumSize(window_.get(), std::min(options_.width, MinimumWidth),
+                             std::min(options_.height, MinimumHeight));
     // The software renderer draws into the window's own framebuffer; without this hint SDL would
     // back that framebuffer with an OpenGL texture, and the "software" frames would go through
     // the GL driver after all.

@@ -4,7 +4,8 @@
 //
 // Input: Enter confirms, Esc cancels, q quits, a click on a drawn button presses it, and the
 // window's close button asks to quit; the host turns these Commands into the scene's button
-// presses (so a hidden button is not pressed). The window is resizable and the layout scales.
+// presses (so a hidden button is not pressed). The window is resizable down to MinimumWidth x
+// MinimumHeight and the layout scales.
 // A frame is drawn only when something on it changed (or the window was uncovered), so a waiting
 // screen costs nothing.
 //
@@ -40,6 +41,10 @@ struct WindowOptions {
 class WindowPresenter final : public Presenter {
 public:
     static constexpr const char* Title = "Tarmac";
+    // The smallest window the player can resize to (a smaller WindowOptions size lowers it): below
+    // it the screen's texts would be too small to read and no longer fit their places.
+    static constexpr int MinimumWidth = 640;
+    static constexpr int MinimumHeight = 360;
 
     // Opens the window. Throws WindowUnavailable naming what is missing (video, renderer, font:
     // the font's message names the Debian package to install).

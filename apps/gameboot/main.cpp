@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -51,10 +52,10 @@ struct Options {
 };
 
 // The check of a whole-number option from `low` to `high`; its error names the text given.
-CLI::Validator WholeNumber(int low, int high, const std::string& unit) {
+CLI::Validator WholeNumber(int64_t low, int64_t high, const std::string& unit) {
     return CLI::Validator(
         [=](std::string& text) -> std::string {
-            int value = 0;
+            int64_t value = 0;
             const char* end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error == std::errc() && stop == end && value >= low && value <= high) return "";
@@ -62,6 +63,20 @@ CLI::Validator WholeNumber(int low, int high, const std::string& unit) {
                    std::to_string(high);
         },
         unit);
+}
+
+// The check of --fps: 0 (no pacing), or at least one frame a second, so that the window and the
+// keys keep answering; a rate that is no number is refused.
+CLI::Validator FrameRate() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = -1;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end && std::isfinite(value) && (value == 0 || value >= 1)) return "";
+            return "\"" + text + "\" is not 0 (as fast as possible) or a number of frames per second from 1 up";
+        },
+        "FPS");
 }
 
 struct ChosenPresenter {
@@ -171,8 +186,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "the same as --presenter headless: no screen, only the log");
     app.add_option("--screenshot-dir", options.screenshotDir, "the window writes a PNG here at each boot stage");
     app.add_option("--log", options.logFile, "also write the log to this file");
-    app.add_option("--max-frames", options.maxFrames, "stop after this many frames")->check(CLI::PositiveNumber);
-    app.add_option("--fps", options.fps, "frame pacing, 0 for as fast as possible")->check(CLI::NonNegativeNumber);
+    app.add_option("--max-frames", options.maxFrames, "stop after this many frames")
+        ->check(WholeNumber(1, INT64_MAX, "frames"));
+    app.add_option("--fps", options.fps, "frame pacing, 0 for as fast as possible (default: 30 with a screen, else 0)")
+        ->check(FrameRate());
     app.add_option("--java-class-path", options.javaClassPath, "class path of the Java VM for the SDK bridge");
     app.add_option("--speed-floor", options.speedFloor.bytesPerSecond,
                    "a package download slower than this many bytes per second for the whole window fails and "

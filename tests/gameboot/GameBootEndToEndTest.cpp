@@ -58,7 +58,11 @@ TEST_F(GameBootEndToEnd, FrameBoundAndUsageErrors) {
     const Case cases[] = {
         {"", "--app"},
         {"--app x --data y --answers confirm,yes", "--answers"},
-        {"--app x --data y --fps -1", "--fps"},
+        {"--app x --data y --fps -1", "--fps: \"-1\" is not 0 (as fast as possible) or a number of frames per second"},
+        {"--app x --data y --fps nan", "--fps: \"nan\" is not 0"},
+        {"--app x --data y --fps 1e-30", "--fps: \"1e-30\" is not 0"},
+        {"--app x --data y --max-frames 0", "--max-frames: \"0\" is not a whole number of frames from 1 to"},
+        {"--app x --data y --max-frames 1.5", "--max-frames: \"1.5\" is not a whole number"},
         {"--app x --data y --presenter tv", "--presenter"},
         {"--app x --data y --headless --presenter window", "--headless"},
         {"--app x --data y --presenter terminal --screenshot-dir shots", "--screenshot-dir"},

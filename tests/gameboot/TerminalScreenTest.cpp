@@ -59,6 +59,11 @@ TEST(DisplayWidthTest, WrapsByAnyMeasure) {
     // Pixels instead of columns: ten per character.
     auto lines = GameBoot::WrapToWidth("资源更新失败", 35, [](char32_t) { return 10; });
     EXPECT_EQ(lines, (std::vector<std::string>{"资源更", "新失败"}));
+    // The mark of a cut line takes its own room; never half a character.
+    EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 6), "正在…");
+    EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 5), "正在…");
+    EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 4), "正…");
+    EXPECT_EQ(GameBoot::CutWithEllipsis("a\xFF", 1), "…");
 }
 
 TEST(TerminalScreenTest, ProgressScreen) {

@@ -7,12 +7,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "apps/gameboot/PresenterChoice.h"
 #include "apps/gameboot/WindowPresenter.h"
 #include "tests/gameboot/SampleScreens.h"
 #include "tests/gameboot/ScreenImages.h"
@@ -131,6 +134,62 @@ TEST_F(WindowScreenTest, RegressionsFailTheComparison) {
     }
 }
 
+// The pixels that differ between `a` and `b` outside `inside`.
+int DifferingOutside(SDL_Surface* a, SDL_Surface* b, const GameBoot::Rect& inside) {
+    const auto count = [&](const GameBoot::Rect& r) {
+        return static_cast<int>(std::lround(MismatchShare(a, b, r) * r.w * r.h));
+    };
+    GameBoot::Rect clipped = inside;
+    SDL_IntersectRect(reinterpret_cast<const SDL_Rect*>(&inside), &a->clip_rect, reinterpret_cast<SDL_Rect*>(&clipped));
+    return count({0, 0, a->w, a->h}) - count(clipped);
+}
+
+// Texts longer than their place, as hot-update modules and the remote policy's update notice
+// can set them: the whole text is drawn (its last characters show), and only inside its place.
+TEST_F(WindowScreenTest, LongTextsAreDrawnWholeInsideTheirPlace) {
+    if (GameBootTest::UpdatingReferences()) GTEST_SKIP() << "writing references";
+    using Field = std::string BootScreenModel::*;
+    using Place = GameBoot::Rect WindowLayout::*;
+    struct Case {
+        const char* label;
+        BootScreenModel model;
+        Field field;
+        std::string text;  // its last character is changed to tell whether it is drawn
+        Place place;
+    };
+    const std::string notice =
+        "本次更新内容：\n1. 新增限时活动「春日祭」，登录即可领取奖励；\n2. 优化了登录流程；\n"
+        "3. 修复了部分机型闪退的问题；\n4. 调整了商城价格。\n请前往应用商店更新到最新版本后再进入游戏。甲";
+    const Case cases[] = {
+        {"stage text", Downloading(), &BootScreenModel::stageText,
+         "正在加载热更新模块 Game.Hotfix（第 2 个，共 3 个），请保持网络畅通，不要关闭游戏。甲", &WindowLayout::stageText},
+        {"update notice", Retry(), &BootScreenModel::dialogContent, notice, &WindowLayout::dialogContent},
+        {"dialog title", Retry(), &BootScreenModel::dialogTitle, "版本过低：当前客户端版本 1.0.0 已停止服务，请更新甲",
+         &WindowLayout::dialogTitle},
+        {"button label", Retry(), &BootScreenModel::confirmLabel, "立即前往应用商店更新甲", &WindowLayout::confirmButton},
+    };
+    for (const auto& size : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+        const int width = size.first, height = size.second;
+        for (const auto& c : cases) {
+            const auto layout = WindowLayout::Compute(width, height, c.model.cancelVisible);
+            const auto draw = [&](const std::string& text) {
+                BootScreenModel model = c.model;
+                model.*c.field = text;
+                GameBootTest::SoftwareScreen screen(width, height);
+                return GameBoot::SdlPtr<SDL_Surface>(SDL_DuplicateSurface(screen.Draw(model, Status(), "v1")));
+            };
+            const std::string other = c.text.substr(0, c.text.size() - std::string("甲").size()) + "乙";
+            auto drawn = draw(c.text);
+            auto otherEnd = draw(other);
+            auto empty = draw("");
+            EXPECT_GT(MismatchShare(drawn.get(), otherEnd.get(), layout.*c.place), 0)
+                << c.label << " at " << width << " x " << height << ": its end is not drawn";
+            EXPECT_EQ(DifferingOutside(drawn.get(), empty.get(), layout.*c.place), 0)
+                << c.label << " at " << width << " x " << height << ": drawn outside its place";
+        }
+    }
+}
+
 // The presenter on SDL's offscreen video driver (set for this suite by CTest).
 class WindowPresenterTest : public ::testing::Test {
 protected:
@@ -237,6 +296,16 @@ TEST_F(WindowPresenterTest, ScreenshotsOfEachStageAtTheWindowsSize) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
 }
 
+// A player cannot shrink the window below the size at which the screen's texts are readable and
+// fit their places.
+TEST_F(WindowPresenterTest, TheWindowKeepsItsSmallestReadableSize) {
+    SDL_SetWindowSize(window_->Window(), 200, 100);
+    window_->Poll();
+    const auto [w, h] = window_->Size();
+    EXPECT_EQ(w, GameBoot::WindowPresenter::MinimumWidth);
+    EXPECT_EQ(h, GameBoot::WindowPresenter::MinimumHeight);
+}
+
 TEST(WindowUnavailableTest, AFontFileThatIsNoFontIsNamed) {
     GameBoot::WindowOptions options;
     options.softwareRenderer = true;
@@ -249,6 +318,49 @@ TEST(WindowUnavailableTest, AFontFileThatIsNoFontIsNamed) {
         EXPECT_NE(std::string(e.what()).find("cannot open the font " + notAFont.string()), std::string::npos) << e.what();
     }
     EXPECT_NE(GameBoot::FontLocator::MissingFontMessage().find("fonts-wqy-microhei"), std::string::npos);
+}
+
+// Sets an environment variable (or removes it, for nullptr) and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Without a display SDL's video still starts, on its offscreen driver, which shows nothing: a
+// window there would be one no player sees, and a dialog in it would wait for ever. Unless
+// SDL_VIDEODRIVER asks for that driver, there is no window, and the default presenter is not it.
+TEST(WindowUnavailableTest, NoDisplayIsNoWindow) {
+    for (const char* display : {static_cast<const char*>(nullptr), ":4093"}) {
+        const std::string label = display ? std::string("DISPLAY=") + display : "no DISPLAY";
+        ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+        ScopedVariable x11("DISPLAY", display);
+        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        try {
+            GameBoot::SdlSession session;
+            ADD_FAILURE() << label << ": SDL's video started on " << SDL_GetCurrentVideoDriver();
+        } catch (const GameBoot::WindowUnavailable& e) {
+            EXPECT_NE(std::string(e.what()).find("no display"), std::string::npos) << label << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << e.what();
+        }
+        EXPECT_NE(GameBoot::ChooseDefaultPresenter(GameBoot::PresenterEnvironment::Current()),
+                  GameBoot::PresenterKind::Window)
+            << label;
+    }
+    // Asked for by name, the offscreen driver is what tests and screenshots without a display use.
+    ScopedVariable driver("SDL_VIDEODRIVER", "offscreen");
+    EXPECT_NO_THROW(GameBoot::SdlSession());
 }
 
 }  // namespace
