@@ -235,13 +235,23 @@ TEST_F(HostileCdnTest, HalfFinishedPublishAsksForARetryAndRunsTheNewCodeOnceComp
     EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
 }
 
-// The connection drops half-way through the module, on every try, and comes back: the
-// failed stage is retried from the dialog, the transfer resumes from what arrived, and v2 runs.
+// The connection drops part-way through a file of v2 (one large enough to be downloaded through a
+// part file, whatever the build's module size) on every try, and comes back: the failed stage is
+// retried from the dialog, the transfer resumes from what arrived, and v2 runs.
 TEST_F(HostileCdnTest, ConnectionDropsMidDownloadThenComesBack) {
+    LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+    BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+    InstallBuiltin();
+    std::string blob(1 << 20, '\0');
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 131) >> 7);
+    BuildVersion("v2", {{"config/welcome.txt", "hello"},
+                        {"data/blob.bin", blob},
+                        {"hotfix/Game.Hotfix.so", ReadText(E2E_ENTRY_V2_PATH)}});
     GameRes::CdnFaults cut;
     cut.cutAfterBytes = 4096;
-    cut.faultPattern = ".so";
-    PackageWithNewModule("", false, cut);
+    cut.faultPattern = ".bin";
+    StartCdn(cut);
+    WriteLaunchFile();
     answer = [&](const ShownDialog& dialog) {
         if (dialog.title == "资源更新失败") server->SetFaults({});
         return true;
@@ -251,7 +261,7 @@ TEST_F(HostileCdnTest, ConnectionDropsMidDownloadThenComesBack) {
     EXPECT_EQ(Count("[GameEntry] 资源更新失败（第 1 次尝试）："), 1u);
     const auto requests = server->Requests();
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const GameRes::CdnRequest& r) {
-        return r.path.ends_with(".so") && !r.faulted && r.range.starts_with("bytes=") && !r.range.starts_with("bytes=0-");
+        return r.path.ends_with(".bin") && !r.faulted && r.range.starts_with("bytes=") && !r.range.starts_with("bytes=0-");
     })) << "the retry resumed from the part already on the device";
     EXPECT_EQ(Count("[E2EEntry] created 1"), 0u);
     EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
