@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -11,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "boot/GameEntry.h"
 #include "hotfix/HotfixLauncher.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneManager.h"
@@ -195,6 +198,105 @@ TEST_F(HotUpdateTest, DeclinedDownloadRunsThePackagedBaseline) {
     EXPECT_EQ(Count("[HotfixAssetProvider] 资源包内未找到 Game.Hotfix.so，将回落包内 baseline。"), 1u);
     EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 1 "), 1u);
     EXPECT_EQ(Count("[E2EEntry] created 2"), 0u);
+}
+
+
+// Hostile CDN states met by a device that boots into v2: each boot ends at the login scene with
+// v2's code, or at the retry dialog, and never runs the packaged v1 code against v2's manifest.
+class HostileCdnTest : public HotUpdateTest {
+protected:
+    fs::path ModuleOnTheCdn() const {
+        for (const auto& entry : fs::directory_iterator(Cdn() / "v2"))
+            if (entry.path().extension() == ".so") return entry.path();
+        ADD_FAILURE() << "no module in v2";
+        return {};
+    }
+};
+
+// A publish that copied the manifest but not yet every file: the download fails, the player is
+// asked to retry, and once the upload finished the retry runs v2.
+TEST_F(HostileCdnTest, HalfFinishedPublishAsksForARetryAndRunsTheNewCodeOnceComplete) {
+    PackageWithNewModule();
+    const fs::path module = ModuleOnTheCdn();
+    const fs::path parked = root / "parked.so";
+    fs::rename(module, parked);
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新失败" && fs::exists(parked)) fs::rename(parked, module);
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    ASSERT_EQ(dialogs.size(), 3u) << "update, retry, update again";
+    EXPECT_EQ(dialogs[0].title, "资源更新");
+    EXPECT_EQ(dialogs[1].title, "资源更新失败");
+    EXPECT_EQ(dialogs[1].content, "资源更新失败，请检查网络连接后重试。\n\n\n\n（重试 1/3）");
+    EXPECT_EQ(dialogs[2].title, "资源更新");
+    EXPECT_EQ(Count("[E2EEntry] created 1"), 0u) << "the baseline never ran";
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+}
+
+// The connection drops part-way through a file of v2 (one large enough to be downloaded through a
+// part file, whatever the build's module size) on every try, and comes back: the failed stage is
+// retried from the dialog, the transfer resumes from what arrived, and v2 runs.
+TEST_F(HostileCdnTest, ConnectionDropsMidDownloadThenComesBack) {
+    LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+    BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+    InstallBuiltin();
+    std::string blob(1 << 20, '\0');
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 131) >> 7);
+    BuildVersion("v2", {{"config/welcome.txt", "hello"},
+                        {"data/blob.bin", blob},
+                        {"hotfix/Game.Hotfix.so", ReadText(E2E_ENTRY_V2_PATH)}});
+    GameRes::CdnFaults cut;
+    cut.cutAfterBytes = 4096;
+    cut.faultPattern = ".bin";
+    StartCdn(cut);
+    WriteLaunchFile();
+    answer = [&](const ShownDialog& dialog) {
+        if (dialog.title == "资源更新失败") server->SetFaults({});
+        return true;
+    };
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+
+    EXPECT_EQ(Count("[GameEntry] 资源更新失败（第 1 次尝试）："), 1u);
+    const auto requests = server->Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const GameRes::CdnRequest& r) {
+        return r.path.ends_with(".bin") && !r.faulted && r.range.starts_with("bytes=") && !r.range.starts_with("bytes=0-");
+    })) << "the retry resumed from the part already on the device";
+    EXPECT_EQ(Count("[E2EEntry] created 1"), 0u);
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+    EXPECT_EQ(ReadModule(), FileBytes(E2E_ENTRY_V2_PATH));
+}
+
+// After v2 was accepted, an edge serves v1's root files again (a stale cache): the device does not
+// go back to v1, and the boot ends at the retry dialog rather than running old code.
+TEST_F(HostileCdnTest, StaleEdgeAfterANewerVersionWasAcceptedNeverGoesBack) {
+    LayOutPackagedFiles(E2E_ENTRY_V1_PATH);
+    BuildVersion("v1", {{"config/welcome.txt", "hello"}});
+    InstallBuiltin();
+    const fs::path staleRoot = root / "stale-root";
+    fs::create_directories(staleRoot);
+    for (const auto& entry : fs::directory_iterator(Cdn()))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), staleRoot / entry.path().filename());
+    BuildVersion("v2", {{"config/welcome.txt", "hello"}, {"hotfix/Game.Hotfix.so", ReadText(E2E_ENTRY_V2_PATH)}});
+    StartCdn();
+    WriteLaunchFile();
+    ASSERT_TRUE(BootToRetirement()) << ::testing::PrintToString(shown);
+    ASSERT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+
+    for (const auto& entry : fs::directory_iterator(staleRoot))
+        fs::copy_file(entry.path(), Cdn() / entry.path().filename(), fs::copy_options::overwrite_existing);
+    // The next cold start: a new process has no package yet.
+    KestrelLauncher::ResetForTests();
+    dialogs.clear();
+    Boot();
+    ASSERT_TRUE(Drive([] { return Engine::Application::IsQuitRequested() || !GameEntry::Instance(); }));
+
+    EXPECT_EQ(Count("[E2EEntry] created 1"), 0u) << "v1 never ran";
+    EXPECT_EQ(Count("[E2EEntry] AfterSceneLoad 2 "), 1u);
+    ASSERT_FALSE(dialogs.empty());
+    for (const auto& dialog : dialogs) EXPECT_EQ(dialog.title, "资源更新失败");
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
 }
 
 }  // namespace
