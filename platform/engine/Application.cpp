@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -22,7 +23,8 @@ struct AppState {
     std::string version = "1.0.0";
     std::string streamingAssets = InWorkingFolder("StreamingAssets");
     std::string persistentData = InWorkingFolder("PersistentData");
-    bool persistentCreated = false;
+    // Preferences reach the data folder from any thread: the first uses may race to create it.
+    std::atomic<bool> persistentCreated{false};
     std::mutex clipboardMutex;  // the SDK's tools may copy from another thread
     std::string clipboard;
     std::function<void(const std::string&)> setClipboard;

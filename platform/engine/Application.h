@@ -28,7 +28,8 @@ public:
     static const std::string& StreamingAssetsPath();
     static void SetStreamingAssetsPath(std::string path);
     // The writable data folder (default: "PersistentData" in the working folder). Created on
-    // first use. Everything the system writes goes below it.
+    // first use. Everything the system writes goes below it. Readable from any thread (the
+    // preferences are); set it only while no other thread uses it.
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
 

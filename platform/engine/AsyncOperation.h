@@ -26,7 +26,8 @@ public:
     void OnCompleted(std::function<void()> callback);
 
 protected:
-    // Marks the operation done and runs the completion callbacks. Main thread only.
+    // Marks the operation done and runs the completion callbacks, every one of them even when one
+    // throws; the first exception is then rethrown to the caller. Main thread only.
     void Complete();
 
 private:

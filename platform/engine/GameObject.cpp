@@ -37,8 +37,9 @@ struct ComponentAccess {
     static void Guard(Component&, F&& hook) {
         try {
             hook();
-        } catch (const std::exception& e) {
-            Log::Error(ErrorText(e));
+        } catch (...) {
+            // Whatever was thrown: the frame goes on with the other components.
+            Log::Error(ErrorText(std::current_exception()));
         }
     }
 };

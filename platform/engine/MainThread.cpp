@@ -43,8 +43,9 @@ void MainThread::Drain() {
     for (auto& work : batch) {
         try {
             work();
-        } catch (const std::exception& e) {
-            Log::Error(ErrorText(e));
+        } catch (...) {
+            // Whatever was thrown: the closures after it in this batch must still run.
+            Log::Error(ErrorText(std::current_exception()));
         }
     }
 }

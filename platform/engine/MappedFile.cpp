@@ -13,7 +13,8 @@
 namespace Engine {
 
 MappedFile::MappedFile(const std::string& path, uint64_t maxBytes) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO in the file's place must not hang the caller; it fails as not regular.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) throw FileError(path, "cannot open: " + Files::ErrnoText(errno));
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) throw FileError(path, "cannot stat: " + Files::ErrnoText(errno));

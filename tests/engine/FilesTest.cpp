@@ -220,6 +220,7 @@ TEST(MappedFileTest, MapsTheWholeFileOrNamesItInTheError) {
     const std::string bytes = std::string("\0mapped\n", 8) + std::string(100000, 'm');
     Write(file, bytes);
     Write(empty, "");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     {
         Engine::MappedFile mapped(file.string());
         EXPECT_EQ(mapped.Size(), bytes.size());
@@ -238,6 +239,7 @@ TEST(MappedFileTest, MapsTheWholeFileOrNamesItInTheError) {
     } cases[] = {
         {"missing", folder.Path() / "absent.bin", UINT64_MAX, "cannot open"},
         {"a folder", folder.Path(), UINT64_MAX, "not a regular file"},
+        {"a FIFO with no writer (must not wait for one)", folder / "fifo", UINT64_MAX, "not a regular file"},
         {"over the limit", file, bytes.size() - 1, "more than the limit"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Widgets.h"
 #include "platform/engine/World.h"
@@ -61,6 +64,44 @@ TEST_F(ObjectTest, HooksRunInFrameOrder) {
     Engine::Application::NotifyPause(true);
     GameObject::Destroy(*object);
     EXPECT_EQ(hooks, (std::vector<std::string>{"r:awake", "r:start", "r:update", "r:update", "r:pause", "r:destroy"}));
+}
+
+// Throws from its per-frame hook; what it throws is the test's choice.
+class ThrowingUpdate : public Engine::Component {
+public:
+    std::function<void()> thrower;
+
+protected:
+    void Update() override { thrower(); }
+};
+
+// A hook that throws, whatever it throws, is logged; the other components' hooks and the rest of
+// the frame still run.
+TEST_F(ObjectTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    struct Case {
+        const char* label;
+        std::function<void()> thrower;
+        const char* logged;
+    } cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("hook broke"); }, "hook broke"},
+        {"something that is no std::exception", [] { throw 42; }, "unknown error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestSupport::ResetEngine();
+        log->Clear();
+        hooks.clear();
+        auto object = GameObject::Create("a");
+        object->AddComponent<ThrowingUpdate>().thrower = c.thrower;
+        object->AddComponent<Recorder>();
+        bool posted = false;
+        Engine::MainThread::Post([&] { posted = true; });
+        FrameLoop::Step();
+        EXPECT_NO_THROW(FrameLoop::Step());
+        EXPECT_EQ(hooks, (std::vector<std::string>{"r:awake", "r:start", "r:update", "r:update"}));
+        EXPECT_TRUE(posted) << "step 4 of the frame still ran";
+        EXPECT_EQ(Lines(Engine::LogLevel::Error, c.logged).size(), 2u);
+    }
 }
 
 TEST_F(ObjectTest, InactiveObjectWakesOnActivationAndSkipsUpdates) {

@@ -226,6 +226,24 @@ TEST_F(RoutineTest, AsyncOperationResumesInTheFrameAfterItsCompletion) {
     EXPECT_EQ(trace.events, (std::vector<std::string>{"operation done@3"}));
 }
 
+// Every completion callback runs once, also when an earlier one throws; the error still reaches
+// whoever completed the operation (here the main-thread queue, which logs it).
+TEST_F(RoutineTest, ACompletionCallbackThatThrowsDoesNotKeepTheOthersFromRunning) {
+    auto op = std::make_shared<FakeOperation>();
+    std::vector<std::string> ran;
+    op->OnCompleted([&] { ran.push_back("first"); });
+    op->OnCompleted([] { throw Engine::InvalidOperationError("callback broke"); });
+    op->OnCompleted([&] { ran.push_back("last"); });
+    op->FinishFromWorker();
+    FrameLoop::Step();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(Lines(Engine::LogLevel::Error, "callback broke").size(), 1u);
+    op->FinishFromWorker();
+    FrameLoop::Step();
+    EXPECT_EQ(ran.size(), 2u) << "a second completion runs nothing again";
+}
+
 TEST_F(RoutineTest, StoppedRoutineNeverResumes) {
     Trace trace;
     auto& host = MakeHost();

@@ -53,12 +53,14 @@ TEST_F(ServicesTest, FileSinkWritesOneEventPerLine) {
         Engine::Log::Info("[GameEntry] 正在进入游戏...");
         Engine::Log::Warning("two\nlines");
         Engine::Log::Error("back\\slash");
+        Engine::Log::Info("braces {} {0} {:x} stay as they are");  // a message is never a format
         Engine::Log::SetSinks({});
     }
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "info [GameEntry] 正在进入游戏...\nwarning two\\nlines\nerror back\\\\slash\n");
+    EXPECT_EQ(text.str(), "info [GameEntry] 正在进入游戏...\nwarning two\\nlines\nerror back\\\\slash\n"
+                          "info braces {} {0} {:x} stay as they are\n");
     // A regular file where a folder should be: the sink cannot be opened.
     EXPECT_THROW(Engine::FileSink((path / "x" / "log.txt").string()), Engine::ArgumentError);
     std::filesystem::remove(path);

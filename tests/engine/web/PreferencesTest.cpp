@@ -215,10 +215,14 @@ TEST_F(PreferencesTest, LeftoverTemporariesOfACutSaveAreRemovedOnLoad) {
     EXPECT_EQ(names, (std::vector<std::string>{"other.txt"}));
 }
 
+// The threads start before anything was read, so the first uses (the file's path included) race
+// for the data folder too.
 TEST_F(PreferencesTest, ConcurrentUseFromSeveralThreads) {
+    const std::string expectedPath = File();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &expectedPath] {
+            EXPECT_EQ(Preferences::FilePath(), expectedPath);
             for (int i = 0; i < 200; ++i) {
                 std::string key = "t" + std::to_string(t) + "." + std::to_string(i);
                 Preferences::SetString(key, std::to_string(i));
