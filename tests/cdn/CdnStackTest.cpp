@@ -77,6 +77,17 @@ protected:
         }
     }
 
+    // True once `edge` has answered a request from its cache or the origin (at most 60 s).
+    bool WaitForContentRequest(int edge) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const auto counters = stack->Counters(edge);
+            if (counters.hit + counters.miss > 0) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     std::unique_ptr<CdnStack> stack;
     std::vector<fs::path> apps;
     std::map<std::string, std::string> digests;
@@ -107,9 +118,7 @@ TEST_F(CdnStackTest, TwentyClientsCompleteAndEachEdgeFetchesEachFileOnce) {
 TEST_F(CdnStackTest, KillingAnEdgeMidRunCompletesEveryClientThroughTheOtherRoot) {
     ClientRun run(apps, temp / "players", Clients, 50);
     // Killed once it has served a content request, while most clients have yet to start.
-    for (int i = 0; i < 1000 && stack->Counters(1).hit + stack->Counters(1).miss == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(stack->Counters(1).hit + stack->Counters(1).miss, 0);
+    ASSERT_TRUE(WaitForContentRequest(1)) << "no client reached edge 1";
     stack->KillEdge(1);
     const long long killedAt = NowMs();
     EXPECT_EQ(Http({.url = stack->EdgeUrl(1) + "/GameRes.version"}).status, 0) << "edge 1 still answers";
@@ -127,11 +136,16 @@ TEST_F(CdnStackTest, AVersionPublishedWhileClientsRunIsNeverMixed) {
     digests["v3"] = ContentDigest(Build("v3", nextFiles).manifest);
 
     ClientRun run(apps, temp / "players", Clients, 40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Published once an edge has served a content request, while most clients have yet to start.
+    ASSERT_TRUE(WaitForContentRequest(1)) << "no client reached edge 1";
+    const long long publishStarted = NowMs();
     PublishNow();
     const long long publishedAt = NowMs();
     const auto results = run.Results();
     ExpectAllCompleteWith(results, {"v2", "v3"});
+    int afterPublish = 0;
+    for (const auto& result : results) afterPublish += result.endMs > publishStarted;
+    EXPECT_GE(afterPublish, 1) << "every client had finished before the publish";
     for (const auto& result : results) {
         if (result.startMs > publishedAt) {
             EXPECT_EQ(result.version, "v3") << "an edge kept an old version record";

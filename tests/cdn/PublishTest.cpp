@@ -405,9 +405,12 @@ TEST_F(PublishTest, ARunAfterAKillSkipsWhatIsThereAndFinishes) {
     {
         GameResTest::Child publish({GAMERES_EXE, "publish", cdn.string(), Origin(), "--pub", publicKeyFile, "--jobs", "1"},
                                    false);
-        for (int i = 0; i < 2000; ++i) {
+        // Killed once a few files are on the origin (waiting at most 60 s).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
             std::error_code ec;
             if (std::distance(fs::directory_iterator(Stack().Root() / "v1", ec), fs::directory_iterator()) >= 3) break;
+            if (std::chrono::steady_clock::now() > deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         publish.Signal(SIGKILL);

@@ -29,6 +29,18 @@ std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& s
     return std::nullopt;
 }
 
+// The text of `file` once the shell has written a whole line to it (it creates the file before it
+// writes), waiting at most `seconds`; empty when it never does.
+std::string WaitForLine(const fs::path& file, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text = ReadFile(file);
+        if (text.ends_with('\n')) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
 // The logo's rectangle without its rounded corners, where the picture is opaque.
 GameBoot::Rect LogoInside(int width, int height) {
     auto logo = GameBoot::WindowLayout::Compute(width, height, false).logo;
@@ -62,9 +74,9 @@ TEST_F(WindowHost, ClickingTheUpdateDialogBringsTheV2Logo) {
     ASSERT_EQ(Shell("(" + command + " & echo $! >" + Quote(pidFile.string()) + "; wait $!; echo $? >" +
                     Quote(codeFile.string()) + ") >/dev/null 2>&1 &"),
               0);
-    ASSERT_TRUE(WaitForFile(root_, "window.pid", 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const pid_t pid = std::stoi(ReadFile(pidFile));
+    const std::string pidLine = WaitForLine(pidFile, 10);
+    ASSERT_FALSE(pidLine.empty()) << "no process id in " << pidFile;
+    const pid_t pid = std::stoi(pidLine);
     struct Reap {
         pid_t pid;
         ~Reap() {
@@ -87,9 +99,9 @@ TEST_F(WindowHost, ClickingTheUpdateDialogBringsTheV2Logo) {
     // The player leaves the login screen with q (the pointer is over the window, so it has the keys).
     ASSERT_EQ(Shell("xdotool key q"), 0);
     // After the boot retired, leaving is a normal end: exit code 0.
-    ASSERT_TRUE(WaitForFile(root_, "window.code", 30)) << "gameboot still runs after q";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(ReadFile(codeFile), "0\n");
+    const std::string code = WaitForLine(codeFile, 30);
+    ASSERT_FALSE(code.empty()) << "gameboot still runs after q";
+    EXPECT_EQ(code, "0\n");
 
     const std::string log = LogOf("data-window");
     EXPECT_NE(log.find("info [ResourceUpdate] 资源下载完成：5 个文件"), std::string::npos) << log;

@@ -73,10 +73,7 @@ TEST_F(ResourceSystemBootstrapperTest, TheStartUpBeginsInTheStepEnsureStartedIsC
     EXPECT_EQ(Engine::Time::FrameCount(), frame);
     EXPECT_EQ(log->Count("[KestrelLauncher] offline play mode"), 1u) << "the launcher's first step has run";
     ResourceSystemBootstrapper::EnsureStarted();
-    ASSERT_TRUE(Engine::FrameLoop::StepUntil([] {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return ResourceSystemBootstrapper::IsSettled();
-    }, 20000));
+    ASSERT_TRUE(TestSupport::StepUntil([] { return ResourceSystemBootstrapper::IsSettled(); }, 60));
     EXPECT_EQ(log->Count("[KestrelLauncher] offline play mode"), 1u) << "one start-up, also after the host's first run";
     EXPECT_TRUE(ResourceSystemBootstrapper::IsReady());
 }

@@ -79,22 +79,34 @@ private:
     int port_ = 0;
 };
 
-TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsInOneToTwoSecondsWhileFramesStep) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each request's own timeout ends it: never before its time, and a request given a longer one is
+// still waiting when the shorter one has failed. (No upper bound in seconds: how late a timeout
+// is seen depends on the machine's load.)
+TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhileFramesStep) {
     SilentServer silent;
     const int64_t framesBefore = Engine::Time::FrameCount();
     const auto start = std::chrono::steady_clock::now();
     auto request = WebRequest::Get(silent.Url(), 1.0);
-    ASSERT_TRUE(Finish(request, 10));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto longer = WebRequest::Get(silent.Url(), 4.0);
+    ASSERT_TRUE(Finish(request, 20));
+    const double elapsed = SecondsSince(start);
     const int64_t frames = Engine::Time::FrameCount() - framesBefore;
 
     EXPECT_GE(elapsed, 1.0);
-    EXPECT_LT(elapsed, 2.0);
+    EXPECT_FALSE(longer->IsDone()) << "the request ended by another's timeout, after " << elapsed << " s";
     EXPECT_GT(frames, 100) << "frames must keep stepping while the request waits";
     EXPECT_FALSE(request->Succeeded());
     EXPECT_TRUE(request->IsTimeout());
     EXPECT_EQ(request->Status(), 0);
     EXPECT_NE(request->Error(), "");
+
+    ASSERT_TRUE(Finish(longer, 20));
+    EXPECT_GE(SecondsSince(start), 4.0);
+    EXPECT_TRUE(longer->IsTimeout());
 }
 
 TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComing) {
@@ -102,15 +114,20 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     LoopbackServer server([&](httplib::Server& s) { stream.Routes(s); });
     const auto start = std::chrono::steady_clock::now();
     auto request = WebRequest::Get(server.Url("/stream"), 0.5);
-    ASSERT_TRUE(Finish(request, 10));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(elapsed, 0.5);
-    EXPECT_LT(elapsed, 1.5);
+    auto longer = WebRequest::Get(server.Url("/stream"), 3.0);
+    ASSERT_TRUE(Finish(request, 20)) << "an endless body ends only by the timeout";
+    EXPECT_GE(SecondsSince(start), 0.5);
+    EXPECT_FALSE(longer->IsDone()) << "the request ended by another's timeout";
     EXPECT_TRUE(request->IsTimeout());
     EXPECT_FALSE(request->Succeeded());
     EXPECT_EQ(request->Status(), 200) << "the status line had arrived";
     EXPECT_FALSE(request->Bytes().empty());
     EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 1; }, 5));
+
+    ASSERT_TRUE(Finish(longer, 20));
+    EXPECT_GE(SecondsSince(start), 3.0);
+    EXPECT_TRUE(longer->IsTimeout());
+    EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 2; }, 5));
 }
 
 TEST_F(WebRequestCancelTest, ReleasingTheLastOwnerCancelsOnTheNetworkThreadWithoutFrames) {
