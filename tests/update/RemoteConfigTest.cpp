@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/LoopbackServer.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/ResourceServerConfig.h"
 #include "tests/support/ProcessMemory.h"
@@ -32,7 +33,7 @@ protected:
         return "[ResourceServerConfig] 远端策略配置不可用（" + Address() + "），沿用包内值。";
     }
 
-    UpdateTest::LoopbackServer server;
+    TestSupport::LoopbackServer server;
 };
 
 TEST_F(RemoteConfigTest, NotFoundSetsLastErrorAndKeepsBuiltinValues) {
@@ -46,7 +47,7 @@ TEST_F(RemoteConfigTest, NotFoundSetsLastErrorAndKeepsBuiltinValues) {
 }
 
 TEST_F(RemoteConfigTest, EmptyBodyLogsTheSameLineAndLeavesLastError) {
-    UpdateTest::LoopbackServer emptyServer;
+    TestSupport::LoopbackServer emptyServer;
     emptyServer.Serve("/app_config.json", "");
     ResourceServerConfigData record;
     record.cdnUrls = {emptyServer.Root()};
@@ -139,7 +140,7 @@ TEST_F(RemoteConfigTest, UnreachableRootSetsLastError) {
     UseBuiltin();
     std::string deadRoot;
     {
-        UpdateTest::LoopbackServer gone;
+        TestSupport::LoopbackServer gone;
         deadRoot = gone.Root();
     }
     ResourceServerConfigData record;

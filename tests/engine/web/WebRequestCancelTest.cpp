@@ -25,7 +25,7 @@ namespace {
 
 using Engine::WebRequest;
 using TestSupport::StepUntil;
-using WebTest::LoopbackServer;
+using TestSupport::LoopbackServer;
 
 class WebRequestCancelTest : public WebTest::WebFixture {};
 

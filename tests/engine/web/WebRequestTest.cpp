@@ -28,7 +28,7 @@ namespace {
 
 using Engine::WebRequest;
 using TestSupport::StepUntil;
-using WebTest::LoopbackServer;
+using TestSupport::LoopbackServer;
 
 class WebRequestTest : public WebTest::WebFixture {};
 
@@ -467,7 +467,7 @@ TEST_F(WebRequestTest, HttpsRejectsAnUntrustedCertificate) {
                 res.set_content("secret", "text/plain");
             });
         },
-        std::make_unique<httplib::SSLServer>(identity.cert, identity.key), "https");
+        {.server = std::make_unique<httplib::SSLServer>(identity.cert, identity.key), .scheme = "https"});
     auto request = WebRequest::Get(server.Url("/secret"), 10.0);
     ASSERT_TRUE(Finish(request));
     EXPECT_FALSE(request->Succeeded());
