@@ -150,19 +150,18 @@ TEST_F(WebRequestCancelTest, ReleasingTheLastOwnerCancelsOnTheNetworkThreadWitho
     EXPECT_TRUE(next->Succeeded()) << next->Error();
 }
 
+// Released at the start of the frame whose queue already holds its outcome: nothing is delivered.
 TEST_F(WebRequestCancelTest, OutcomeOfARequestReleasedAfterItWasPostedIsDropped) {
-    SlowStream stream;
-    LoopbackServer server([&](httplib::Server& s) { stream.Routes(s); });
+    WebTest::WrittenAnswers answers{.body = "hi"};
+    LoopbackServer server([&](httplib::Server& s) { answers.Routes(s); });
     bool delivered = false;
-    {
-        auto request = WebRequest::Get(server.Url("/hello"));
-        request->OnCompleted([&] { delivered = true; });
-        ASSERT_TRUE(WaitFor([&] { return stream.served.load() == 1; }));
-        // Give the network thread time to post the outcome; no frame has drained it yet.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::shared_ptr<WebRequest> request;
+    ASSERT_TRUE(StepWithOutcomePostedWithin(answers, server.Root(), request, [&] {
         EXPECT_FALSE(request->IsDone());
-    }
-    Engine::FrameLoop::Step(3);  // the posted closure finds no owner
+        request->OnCompleted([&] { delivered = true; });
+        request.reset();
+    }));
+    Engine::FrameLoop::Step(3);  // nothing posted later finds an owner either
     EXPECT_FALSE(delivered);
 }
 

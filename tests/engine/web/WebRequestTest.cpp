@@ -352,23 +352,19 @@ TEST_F(WebRequestTest, FileAddresses) {
     EXPECT_NE(directory->Error().find("names a folder"), std::string::npos) << directory->Error();
 }
 
+// The whole body goes through while no frame runs; the outcome waits in the main thread's queue
+// (the request still not done when its frame begins) and that one frame delivers it.
 TEST_F(WebRequestTest, TransferRunsWithoutFramesAndTheNextFrameDeliversIt) {
-    const std::string body(256 * 1024, 'z');
-    std::atomic<int> served{0};
-    LoopbackServer server([&](httplib::Server& s) {
-        s.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/octet-stream");
-            ++served;
-        });
-    });
-    auto request = WebRequest::Get(server.Url("/big"));
-    ASSERT_TRUE(WaitFor([&] { return served.load() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no frame meanwhile
-    EXPECT_FALSE(request->IsDone()) << "results only change on the main thread";
-    Engine::FrameLoop::Step();
+    WebTest::WrittenAnswers answers{.body = std::string(256 * 1024, 'z')};
+    LoopbackServer server([&](httplib::Server& s) { answers.Routes(s); });
+    std::shared_ptr<WebRequest> request;
+    bool doneWhenItsFrameBegan = true;
+    ASSERT_TRUE(StepWithOutcomePostedWithin(answers, server.Root(), request,
+                                            [&] { doneWhenItsFrameBegan = request->IsDone(); }));
+    EXPECT_FALSE(doneWhenItsFrameBegan) << "results only change on the main thread";
     ASSERT_TRUE(request->IsDone());
     EXPECT_TRUE(request->Succeeded()) << request->Error();
-    EXPECT_EQ(request->Bytes().size(), body.size());
+    EXPECT_EQ(request->Bytes().size(), answers.body.size());
 }
 
 // Records in which frame each Update saw the request done, and where the awaiting routine resumed.
