@@ -111,8 +111,8 @@ include(GNUInstallDirs)
 # tarmac_library(NAME SOURCES ... [DEPS ...]): one library target per folder, warnings on, include
 # paths from the repository root.
 #
-# Libraries of the system and platform folders are also installed (see "Installing" in the top
-# CMakeLists.txt): the archive under lib/, the folder's headers under include/ at the same path as
+# Libraries of the system and platform folders are also installed by a full build (see
+# "Installing" in the top CMakeLists.txt): the archive under lib/, the folder's headers under include/ at the same path as
 # in the repository (so `#include "boot/GameEntry.h"` reads the same in a game's project), and the
 # target in the export set TarmacTargets as Tarmac::<name without "tarmac_">. The apps' own
 # libraries (apps/) are part of their programs, not of the package.
@@ -136,8 +136,10 @@ function(tarmac_library name)
     endforeach()
     target_link_libraries(${name} PUBLIC ${deps})
 
+    # An area build (TARMAC_ONLY) installs nothing: its libraries and headers without the package
+    # configuration would be half a package, or would overwrite part of a full install.
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^apps/")
+    if(folder MATCHES "^apps/" OR NOT TARMAC_ONLY STREQUAL "")
         return()
     endif()
     string(REGEX REPLACE "^tarmac_" "" export_name ${name})
