@@ -95,6 +95,7 @@ TEST_F(JavaBridge, InstanceMethodsAreFoundByExactSignatureOnly) {
     jmethodID echo = Java::InstanceMethod::Find(env, helper.Get(), "echo", "(Ljava/lang/String;)Ljava/lang/String;");
     auto text = Java::JavaString::FromUtf8(env, "hi");
     Java::LocalRef<jobject> result(env, env->CallObjectMethod(object.Get(), echo, text.Get()));
+    Java::Env::Check(env);
     EXPECT_EQ(Last(), "echo:hi");
 }
 
@@ -223,6 +224,30 @@ TEST_F(JavaBridge, NativeThreadsAreAttachedOnDemandAndDetachedWhenTheyEnd) {
     });
     worker.join();
     EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(count(), before);
+}
+
+// A per-thread cache of a Java object, filled on first use: the cache is looked at before the
+// thread is attached, so it dies after the bridge's own per-thread record when the thread ends.
+Java::GlobalRef& ThreadCachedHelper() {
+    thread_local Java::GlobalRef cached;
+    if (!cached) {
+        auto local = JavaClass::Open("tarmac.test.Helper").NewObject();
+        cached = Java::GlobalRef::FromLocal(Java::Env::Current(), local.Get());
+    }
+    return cached;
+}
+
+TEST_F(JavaBridge, AThreadEndsDetachedAlsoWhenItsLastReferenceDiesAtItsEnd) {
+    auto helper = JavaClass::Open("tarmac.test.Helper");
+    auto count = [&] {
+        auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
+        jvalue arg{};
+        arg.l = name.Get();
+        return helper.CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
+    };
+    int before = count();
+    std::thread([] { EXPECT_TRUE(ThreadCachedHelper()); }).join();
     EXPECT_EQ(count(), before);
 }
 
