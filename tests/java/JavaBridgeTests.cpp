@@ -27,6 +27,14 @@ Java::GlobalRef NewHelper() {
     return Java::GlobalRef::FromLocal(Java::Env::Current(), local.Get());
 }
 
+// Live Java threads that the bridge attached (they carry its thread name).
+int NativeThreadCount() {
+    auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
+    jvalue arg{};
+    arg.l = name.Get();
+    return JavaClass::Open("tarmac.test.Helper").CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
+}
+
 class JavaBridge : public JavaVmTest {};
 
 TEST_F(JavaBridge, OpensClassesWithDotsOrSlashesAndCallsStatics) {
@@ -208,13 +216,7 @@ TEST_F(JavaBridge, StringsSurviveTheRoundTripBeyondModifiedUtf8) {
 }
 
 TEST_F(JavaBridge, NativeThreadsAreAttachedOnDemandAndDetachedWhenTheyEnd) {
-    auto helper = JavaClass::Open("tarmac.test.Helper");
-    auto count = [&] {
-        auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
-        jvalue arg{};
-        arg.l = name.Get();
-        return helper.CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
-    };
+    auto count = NativeThreadCount;
     int before = count();
     int during = -1;
     std::thread worker([&] {
@@ -239,13 +241,7 @@ Java::GlobalRef& ThreadCachedHelper() {
 }
 
 TEST_F(JavaBridge, AThreadEndsDetachedAlsoWhenItsLastReferenceDiesAtItsEnd) {
-    auto helper = JavaClass::Open("tarmac.test.Helper");
-    auto count = [&] {
-        auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
-        jvalue arg{};
-        arg.l = name.Get();
-        return helper.CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
-    };
+    auto count = NativeThreadCount;
     int before = count();
     std::thread([] { EXPECT_TRUE(ThreadCachedHelper()); }).join();
     EXPECT_EQ(count(), before);
