@@ -23,7 +23,10 @@ JNIEnv* Env::Current() {
     if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK || env == nullptr) {
         throw VmUnavailableError("cannot attach this thread to the Java VM");
     }
-    detail::ThreadAttachment::DetachAtThreadEnd(vm);
+    if (!detail::ThreadAttachment::DetachAtThreadEnd(vm)) {
+        vm->DetachCurrentThread();  // never leave a thread attached that nothing would detach
+        throw VmUnavailableError("cannot arrange for this thread to be detached from the Java VM");
+    }
     return env;
 }
 

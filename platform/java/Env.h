@@ -1,6 +1,7 @@
 #pragma once
 // The JNIEnv of the calling thread. A native thread is attached to the VM on its first call and
-// detached when it ends; Java threads (an SDK thread calling a proxy) already have one.
+// detached when it ends (after its thread_local objects are gone; the main thread stays attached
+// until the process exits); Java threads (an SDK thread calling a proxy) already have one.
 //
 //   JNIEnv* env = Java::Env::Current();     // throws VmUnavailableError without a VM
 //   env->CallVoidMethod(...);

@@ -35,6 +35,32 @@ Registry& Proxies() {
     return *registry;
 }
 
+// Raises a java.lang.RuntimeException in the calling Java thread for a C++ error that left a
+// handler (null: one of no known kind), unless a Java exception is pending already. The message
+// goes through a Java string built from UTF-16: ThrowNew reads modified UTF-8, which would garble
+// characters beyond the BMP and cut the text at U+0000.
+void RaiseInJava(JNIEnv* env, const std::exception* error) noexcept {
+    if (env->ExceptionCheck()) return;
+    try {
+        std::string text = error != nullptr ? Engine::ErrorText(*error) : "unknown C++ exception in a proxy handler";
+        LocalRef<jclass> runtime(env, env->FindClass("java/lang/RuntimeException"));
+        Env::Check(env);
+        jmethodID init = env->GetMethodID(runtime.Get(), "<init>", "(Ljava/lang/String;)V");
+        Env::Check(env);
+        LocalRef<jstring> message = JavaString::FromUtf8(env, text);
+        LocalRef<jthrowable> thrown(env, static_cast<jthrowable>(env->NewObject(runtime.Get(), init, message.Get())));
+        Env::Check(env);
+        if (env->Throw(thrown.Get()) == JNI_OK) return;
+    } catch (...) {
+        // Falls through to the plain exception below.
+    }
+    // The exception could not be built (out of memory, most likely): the Java caller must still
+    // see a failure, never a null result that looks like success.
+    if (env->ExceptionCheck()) return;
+    LocalRef<jclass> runtime(env, env->FindClass("java/lang/RuntimeException"));
+    if (runtime) env->ThrowNew(runtime.Get(), "C++ exception in a proxy handler");
+}
+
 jobject JNICALL NativeInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method, jobjectArray args) {
     try {
         LocalRef<jclass> handlerClass(env, env->GetObjectClass(self));
@@ -48,15 +74,9 @@ jobject JNICALL NativeInvoke(JNIEnv* env, jobject self, jobject proxy, jobject m
         Env::Check(env);
         return detail::ProxyDispatcher::Dispatch(env, handle, proxy, JavaString::ToUtf8(env, name.Get()), args);
     } catch (const std::exception& e) {
-        if (!env->ExceptionCheck()) {
-            LocalRef<jclass> runtime(env, env->FindClass("java/lang/RuntimeException"));
-            if (runtime) env->ThrowNew(runtime.Get(), Engine::ErrorText(e).c_str());
-        }
+        RaiseInJava(env, &e);
     } catch (...) {
-        if (!env->ExceptionCheck()) {
-            LocalRef<jclass> runtime(env, env->FindClass("java/lang/RuntimeException"));
-            if (runtime) env->ThrowNew(runtime.Get(), "unknown C++ exception in a proxy handler");
-        }
+        RaiseInJava(env, nullptr);
     }
     return nullptr;
 }

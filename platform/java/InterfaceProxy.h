@@ -17,7 +17,8 @@
 // longer than C++ keeps the object; calls that arrive after the object died do nothing and return
 // null, and a call in progress keeps the object alive until it returns.
 // Threads: handlers run on SDK/Java threads, possibly several at once; Route only in the constructor.
-// A C++ exception escaping a handler becomes a java.lang.RuntimeException in the caller.
+// A C++ exception escaping a handler becomes a java.lang.RuntimeException in the caller, whose
+// message is the error's full text, character for character.
 // Unrouted methods return null; hashCode, equals and toString answer by identity.
 
 #include <jni.h>

@@ -77,7 +77,8 @@ JavaVM* CreateVm(const VmSettings& settings) {
     }
     // The creating thread is attached by the VM itself. A worker thread gets detached when it ends,
     // like any thread the bridge attached; the process's main thread stays attached until exit.
-    if (syscall(SYS_gettid) != getpid()) detail::ThreadAttachment::DetachAtThreadEnd(vm);
+    // Should the record fail, the thread ends attached: the VM is still usable.
+    if (syscall(SYS_gettid) != getpid()) (void)detail::ThreadAttachment::DetachAtThreadEnd(vm);
     return vm;
 }
 

@@ -27,6 +27,14 @@ Java::GlobalRef NewHelper() {
     return Java::GlobalRef::FromLocal(Java::Env::Current(), local.Get());
 }
 
+// Live Java threads that the bridge attached (they carry its thread name).
+int NativeThreadCount() {
+    auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
+    jvalue arg{};
+    arg.l = name.Get();
+    return JavaClass::Open("tarmac.test.Helper").CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
+}
+
 class JavaBridge : public JavaVmTest {};
 
 TEST_F(JavaBridge, OpensClassesWithDotsOrSlashesAndCallsStatics) {
@@ -95,6 +103,7 @@ TEST_F(JavaBridge, InstanceMethodsAreFoundByExactSignatureOnly) {
     jmethodID echo = Java::InstanceMethod::Find(env, helper.Get(), "echo", "(Ljava/lang/String;)Ljava/lang/String;");
     auto text = Java::JavaString::FromUtf8(env, "hi");
     Java::LocalRef<jobject> result(env, env->CallObjectMethod(object.Get(), echo, text.Get()));
+    Java::Env::Check(env);
     EXPECT_EQ(Last(), "echo:hi");
 }
 
@@ -207,13 +216,7 @@ TEST_F(JavaBridge, StringsSurviveTheRoundTripBeyondModifiedUtf8) {
 }
 
 TEST_F(JavaBridge, NativeThreadsAreAttachedOnDemandAndDetachedWhenTheyEnd) {
-    auto helper = JavaClass::Open("tarmac.test.Helper");
-    auto count = [&] {
-        auto name = Java::JavaString::FromUtf8(Java::Env::Current(), "tarmac-native");
-        jvalue arg{};
-        arg.l = name.Get();
-        return helper.CallStaticIntMethod("threadCount", "(Ljava/lang/String;)I", {arg});
-    };
+    auto count = NativeThreadCount;
     int before = count();
     int during = -1;
     std::thread worker([&] {
@@ -223,6 +226,24 @@ TEST_F(JavaBridge, NativeThreadsAreAttachedOnDemandAndDetachedWhenTheyEnd) {
     });
     worker.join();
     EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(count(), before);
+}
+
+// A per-thread cache of a Java object, filled on first use: the cache is looked at before the
+// thread is attached, so it dies after the bridge's own per-thread record when the thread ends.
+Java::GlobalRef& ThreadCachedHelper() {
+    thread_local Java::GlobalRef cached;
+    if (!cached) {
+        auto local = JavaClass::Open("tarmac.test.Helper").NewObject();
+        cached = Java::GlobalRef::FromLocal(Java::Env::Current(), local.Get());
+    }
+    return cached;
+}
+
+TEST_F(JavaBridge, AThreadEndsDetachedAlsoWhenItsLastReferenceDiesAtItsEnd) {
+    auto count = NativeThreadCount;
+    int before = count();
+    std::thread([] { EXPECT_TRUE(ThreadCachedHelper()); }).join();
     EXPECT_EQ(count(), before);
 }
 

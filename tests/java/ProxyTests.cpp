@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "JavaVmFixture.h"
@@ -31,14 +32,14 @@ public:
     std::thread::id thread;
 };
 
-std::string CallStatic(const char* method, jobject greeter, const char* who = nullptr) {
+std::string CallStatic(const char* method, jobject greeter, const std::optional<std::string>& who = std::nullopt) {
     JNIEnv* env = Java::Env::Current();
     auto helper = Java::JavaClass::Open("tarmac.test.Helper");
     jvalue args[2]{};
     args[0].l = greeter;
     Java::LocalRef<jstring> name;
-    if (who != nullptr) {
-        name = Java::JavaString::FromUtf8(env, who);
+    if (who) {
+        name = Java::JavaString::FromUtf8(env, *who);
         args[1].l = name.Get();
         auto out = helper.CallStaticObjectMethod(method, "(Ltarmac/test/Greeter;Ljava/lang/String;)Ljava/lang/String;",
                                                  {args[0], args[1]});
@@ -71,6 +72,37 @@ TEST_F(InterfaceProxyTest, HandlerExceptionBecomesARuntimeExceptionInJava) {
     auto greeter = std::make_shared<Greeter>();
     std::string outcome = CallStatic("greetOnNewThread", greeter->JavaObject().Get(), "throw");
     EXPECT_EQ(outcome.rfind("java.lang.RuntimeException: InvalidOperationError: handler refused", 0), 0u) << outcome;
+}
+
+TEST_F(InterfaceProxyTest, HandlerExceptionTextReachesJavaUnchanged) {
+    // The text a handler's error carries comes from game data (names, server messages): it must
+    // arrive as the same characters, also beyond the BMP and with U+0000 in it.
+    class Refuser final : public Java::InterfaceProxy {
+    public:
+        Refuser() : InterfaceProxy("tarmac.test.Greeter") {
+            Route("greet", [](const Java::ProxyCall& call) {
+                auto who = call.Arg(0);
+                throw Engine::InvalidOperationError("refused " +
+                                                    Java::JavaString::ToUtf8(call.Env(), static_cast<jstring>(who.Get())));
+            });
+        }
+    };
+    auto refuser = std::make_shared<Refuser>();
+    struct Case {
+        const char* label;
+        std::string who;
+    };
+    const Case cases[] = {
+        {"chinese", "角色"},
+        {"emoji outside the BMP", "a\xF0\x9F\x98\x80" "b"},
+        {"embedded NUL", std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string outcome = CallStatic("greetOnNewThread", refuser->JavaObject().Get(), c.who);
+        std::string expected = "java.lang.RuntimeException: InvalidOperationError: refused " + c.who;
+        EXPECT_EQ(outcome.substr(0, expected.size()), expected);
+    }
 }
 
 TEST_F(InterfaceProxyTest, CallsAfterTheCppObjectDiedDoNothing) {

@@ -1,21 +1,29 @@
 #include "platform/java/detail/ThreadAttachment.h"
 
+#include <pthread.h>
+
 namespace Java::detail {
 namespace {
 
-struct Attached {
-    JavaVM* vm = nullptr;
-    ~Attached() {
-        // Runs when the native thread ends; the thread must not be inside a Java frame then, which
-        // holds for every thread that reaches its own end.
-        if (vm != nullptr) vm->DetachCurrentThread();
-    }
-};
+// Detaches the ending thread. A thread-specific value's destructor runs after every C++
+// thread_local of the thread was destroyed, so a GlobalRef that dies there (and attaches the
+// thread again to release itself) is still followed by the detach.
+void DetachEndingThread(void* vm) noexcept {
+    // Runs when the native thread ends; the thread is not inside a Java frame then, which holds
+    // for every thread that reaches its own end.
+    static_cast<JavaVM*>(vm)->DetachCurrentThread();
+}
 
-thread_local Attached attached;
+struct AttachedKey {
+    pthread_key_t key{};
+    bool made = pthread_key_create(&key, &DetachEndingThread) == 0;
+};
 
 }  // namespace
 
-void ThreadAttachment::DetachAtThreadEnd(JavaVM* vm) { attached.vm = vm; }
+bool ThreadAttachment::DetachAtThreadEnd(JavaVM* vm) noexcept {
+    static const AttachedKey attached;  // one key for the process, never deleted
+    return attached.made && pthread_setspecific(attached.key, vm) == 0;
+}
 
 }  // namespace Java::detail
