@@ -9,15 +9,23 @@
 #include "platform/java/detail/ThreadAttachment.h"
 
 namespace Java {
+namespace {
+
+// The version asked of a VM that is already running (a desktop VM the host started, or the
+// application's VM on a device): 1.6, which every VM accepts. Device runtimes refuse newer
+// versions with JNI_EVERSION, and the bridge uses nothing that came after 1.6.
+constexpr jint AttachVersion = JNI_VERSION_1_6;
+
+}  // namespace
 
 JNIEnv* Env::Current() {
     JavaVM* vm = VmHost::Get();
     JNIEnv* env = nullptr;
-    jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8);
+    jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), AttachVersion);
     if (rc == JNI_OK) return env;
     if (rc != JNI_EDETACHED) throw VmUnavailableError("GetEnv failed with code " + std::to_string(rc));
     JavaVMAttachArgs args{};
-    args.version = JNI_VERSION_1_8;
+    args.version = AttachVersion;
     args.name = const_cast<char*>("tarmac-native");
     args.group = nullptr;
     if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK || env == nullptr) {
