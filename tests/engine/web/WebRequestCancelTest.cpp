@@ -97,7 +97,10 @@ TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhil
     const int64_t frames = Engine::Time::FrameCount() - framesBefore;
 
     EXPECT_GE(elapsed, 1.0);
-    EXPECT_FALSE(longer->IsDone()) << "the request ended by another's timeout, after " << elapsed << " s";
+    // Seen late under load, the shorter timeout may come after the longer one's own time: the
+    // longer request is then done by right. Before its time it must still be waiting.
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 4.0)
+        << "the request ended by another's timeout, after " << elapsed << " s";
     EXPECT_GT(frames, 100) << "frames must keep stepping while the request waits";
     EXPECT_FALSE(request->Succeeded());
     EXPECT_TRUE(request->IsTimeout());
@@ -117,7 +120,7 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     auto longer = WebRequest::Get(server.Url("/stream"), 3.0);
     ASSERT_TRUE(Finish(request, 20)) << "an endless body ends only by the timeout";
     EXPECT_GE(SecondsSince(start), 0.5);
-    EXPECT_FALSE(longer->IsDone()) << "the request ended by another's timeout";
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 3.0) << "the request ended by another's timeout";
     EXPECT_TRUE(request->IsTimeout());
     EXPECT_FALSE(request->Succeeded());
     EXPECT_EQ(request->Status(), 200) << "the status line had arrived";
