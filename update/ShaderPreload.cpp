@@ -69,7 +69,9 @@ Engine::Routine ShaderPreload::WarmUpRoutine() {
         if (path.empty()) continue;
         auto handle = package->LoadAssetSync<Assets::Shader>(path);
         if (!handle || !handle->IsValid()) continue;
-        if (handle->AssetObject()) {
+        // A load as a shader can give an asset of another kind (the file says what it is): that
+        // is no shader to hold.
+        if (handle->GetAssetObject<Assets::Shader>()) {
             ShaderPreloadState().heldShaderHandles.push_back(std::move(handle));
             ++loaded;
         } else {

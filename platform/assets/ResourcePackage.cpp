@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include "platform/assets/FreshnessState.h"
@@ -548,8 +550,34 @@ std::optional<ManifestEntry> FindEntry(const PackageState& state, const std::str
     return entry;
 }
 
+// What one LoadAssetSync has read so far, by address, depth and whether as raw bytes: an asset
+// named many times at one depth (variants naming the same shader, a list naming the same
+// collection) is read and parsed once and shared, so the work of a load is bounded by the files
+// it names and the depth limit, not by how often they are named. The depth is part of the key
+// because what an asset holds depends on it (references beyond the limit are absent); a cycle
+// ends at the limit, as before.
+using LoadedAssets = std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const Asset>>;
+
 std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::string& address, AssetKind kind, int depth,
-                                        std::string& error) {
+                                        LoadedAssets& loaded, std::string& error);
+
+// A reference of the asset being parsed at `depth`: the asset if it loads as `kind`, else null.
+std::shared_ptr<const Asset> LoadReference(const PackageState& state, const std::string& address, AssetKind kind,
+                                           int depth, LoadedAssets& loaded) {
+    if (depth >= MaxReferenceDepth) return nullptr;
+    const auto key = std::make_tuple(address, depth + 1, kind == AssetKind::RawBytes);
+    auto found = loaded.find(key);
+    if (found == loaded.end()) {
+        std::string ignored;
+        auto asset = LoadObject(state, address, kind, depth + 1, loaded, ignored);
+        found = loaded.emplace(key, std::move(asset)).first;
+    }
+    const auto& asset = found->second;
+    return asset && asset->Kind() == kind ? asset : nullptr;
+}
+
+std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::string& address, AssetKind kind, int depth,
+                                        LoadedAssets& loaded, std::string& error) {
     const auto entry = FindEntry(state, address, error);
     if (!entry) return nullptr;
     auto bytes = FirstGoodCopy(state, *entry, error, ReadChecked);
@@ -557,11 +585,8 @@ std::shared_ptr<const Asset> LoadObject(const PackageState& state, const std::st
     if (kind == AssetKind::RawBytes)
         return std::make_shared<RawBytesAsset>(address, std::vector<unsigned char>(bytes->begin(), bytes->end()));
     try {
-        return detail::ParseTypedAsset(address, *bytes, [&state, depth](const std::string& ref, AssetKind refKind) {
-            if (depth >= MaxReferenceDepth) return std::shared_ptr<const Asset>();
-            std::string ignored;
-            auto asset = LoadObject(state, ref, refKind, depth + 1, ignored);
-            return asset && asset->Kind() == refKind ? asset : nullptr;
+        return detail::ParseTypedAsset(address, *bytes, [&state, depth, &loaded](const std::string& ref, AssetKind refKind) {
+            return LoadReference(state, ref, refKind, depth, loaded);
         });
     } catch (const std::exception& e) {
         error = e.what();
@@ -577,7 +602,8 @@ std::shared_ptr<AssetHandle> ResourcePackage::LoadAssetSync(std::string_view add
     if (!state.active) throw Engine::InvalidOperationError("The package " + state.name + " has no active manifest.");
     std::string error;
     const std::string text(address);
-    auto asset = LoadObject(state, text, kind, 0, error);
+    LoadedAssets loaded;
+    auto asset = LoadObject(state, text, kind, 0, loaded, error);
     if (!asset) return std::make_shared<AssetHandle>(text, error);
     return std::make_shared<AssetHandle>(text, std::move(asset));
 }

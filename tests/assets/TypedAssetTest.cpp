@@ -16,6 +16,16 @@ namespace {
 
 const std::string Dir = "Assets/GameRes/shaders/";
 
+// A warm-up list that names itself 64 times in each of its reference lists: every entry is of the
+// wrong kind, and each one, read again, would name the list 192 times more.
+std::string FanOut() {
+    std::string self = "\"" + Dir + "fan.json\"";
+    std::string entries = self;
+    for (int i = 1; i < 64; ++i) entries += ", " + self;
+    return R"({"type": "ShaderPreloadAsset", "variantCollections": [)" + entries + R"(], "shaders": [)" + entries +
+           R"(], "materials": [)" + entries + "]}";
+}
+
 class TypedAssetTest : public PackageFixture {
 protected:
     void SetUp() override {
@@ -37,6 +47,7 @@ protected:
             {Dir + "loop.json", R"({"type": "Material", "name": "Loop", "shader": ")" + Dir + R"(loop.json"})"},
             {Dir + "plain.txt", "not json"},
             {Dir + "odd.json", R"({"type": "Texture"})"},
+            {Dir + "fan.json", FanOut()},
         };
         WriteBuiltin(streamingAssets, "v1", files);
         Await(package->InitializeAsync(Assets::InitializeParameters::Offline()));
@@ -108,4 +119,39 @@ TEST_F(TypedAssetTest, ACyclicReferenceEndsAsAnAbsentShader) {
     auto handle = package->LoadAssetSync<Assets::Material>(Dir + "loop.json");
     ASSERT_TRUE(handle->IsValid()) << handle->Error();
     EXPECT_EQ(handle->GetAssetObject<Assets::Material>()->GetShader(), nullptr);
+}
+
+TEST_F(TypedAssetTest, AnAssetNamedManyTimesInOneLoadIsReadOnceAndShared) {
+    auto handle = package->LoadAssetSync<Assets::ShaderPreloadAsset>(Dir + "ShaderPreload.asset");
+    ASSERT_TRUE(handle->IsValid()) << handle->Error();
+    auto list = handle->GetAssetObject<Assets::ShaderPreloadAsset>();
+    ASSERT_NE(list, nullptr);
+    // Both variants of the collection and the material name the same shader.
+    const auto& variants = list->VariantCollections()[0]->Variants();
+    ASSERT_EQ(variants.size(), 2u);
+    const auto toon = variants[0].shader;
+    ASSERT_NE(toon, nullptr);
+    EXPECT_EQ(toon->Name(), "Custom/Toon");
+    EXPECT_EQ(variants[1].shader.get(), toon.get());
+    EXPECT_EQ(list->Materials()[0]->GetShader().get(), toon.get());
+
+    // A later load reads the package afresh.
+    auto again = package->LoadAssetSync<Assets::Material>(Dir + "hero.json");
+    ASSERT_TRUE(again->IsValid()) << again->Error();
+    EXPECT_NE(again->GetAssetObject<Assets::Material>()->GetShader().get(), toon.get());
+}
+
+TEST_F(TypedAssetTest, AListThatNamesItselfOverAndOverLoadsWithAbsentEntries) {
+    auto handle = package->LoadAssetSync<Assets::ShaderPreloadAsset>(Dir + "fan.json");
+    ASSERT_TRUE(handle->IsValid()) << handle->Error();
+    auto list = handle->GetAssetObject<Assets::ShaderPreloadAsset>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->VariantCollections().size(), 64u);
+    ASSERT_EQ(list->Shaders().size(), 64u);
+    ASSERT_EQ(list->Materials().size(), 64u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(list->VariantCollections()[i], nullptr) << i;
+        EXPECT_EQ(list->Shaders()[i], nullptr) << i;
+        EXPECT_EQ(list->Materials()[i], nullptr) << i;
+    }
 }

@@ -146,6 +146,21 @@ TEST_F(ShaderPreloadTest, WarmsUpOnceAndHoldsTheShadersThatLoad) {
     EXPECT_FALSE(ShaderPreload::IsWarmed());
 }
 
+TEST_F(ShaderPreloadTest, AShaderPathThatLoadsAsAnotherKindIsNotHeld) {
+    CountCompiles();
+    auto files = ShaderFiles();
+    files["shaders/ShaderPreload.asset"] = R"({"type": "ShaderPreloadAsset",
+        "shaderPaths": ["Assets/GameRes/shaders/hero.mat", "Assets/GameRes/shaders/extra.shader",
+                        "Assets/GameRes/shaders/toon.vert"]})";
+    files["shaders/hero.mat"] = R"({"type": "Material", "name": "Hero", "shader": "Assets/GameRes/shaders/toon.shader"})";
+    ReadyWith(files);
+    ASSERT_TRUE(RunToEnd(ShaderPreload::WarmUpRoutine()));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "[ShaderPreload] 预加载完成。svc=0 shader=0 loaded=1 material=0"))
+        << testing::PrintToString(log->Messages());
+    ASSERT_EQ(ShaderPreload::HeldShaderHandles().size(), 1u);
+    EXPECT_EQ(ShaderPreload::HeldShaderHandles()[0]->Address(), "Assets/GameRes/shaders/extra.shader");
+}
+
 TEST_F(ShaderPreloadTest, PackageWithoutTheList) {
     CountCompiles();
     ReadyWith({{"ui/logo.txt", "logo"}});
