@@ -85,6 +85,7 @@ std::vector<std::string> WrapToWidth(std::string_view text, int width, const std
 
 std::string CutWithEllipsis(std::string_view text, int width, const std::function<int(char32_t)>& widthOf) {
     constexpr char32_t Ellipsis = U'\u2026';
+    if (width < widthOf(Ellipsis)) return {};  // not even the mark fits
     std::string out = StartWithin(text, width - widthOf(Ellipsis), widthOf).first;
     Text::Utf8::Append(out, Ellipsis);
     return out;

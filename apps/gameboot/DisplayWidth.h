@@ -27,7 +27,7 @@ std::string FitToWidth(std::string_view text, int width);
 std::vector<std::string> WrapToWidth(std::string_view text, int width,
                                      const std::function<int(char32_t)>& widthOf = CodePointWidth);
 // The longest start of `text` that, followed by "…", fits in `width` units, with the "…": the
-// mark of a line after which text was left out.
+// mark of a line after which text was left out. Empty when `width` cannot hold the "…" itself.
 std::string CutWithEllipsis(std::string_view text, int width,
                             const std::function<int(char32_t)>& widthOf = CodePointWidth);
 

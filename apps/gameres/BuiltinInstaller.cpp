@@ -1,5 +1,7 @@
 #include "apps/gameres/BuiltinInstaller.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +38,13 @@ std::string BuiltinInstaller::Install(const InstallOptions& options) {
         detail::WriteFileAtomic((stage / Assets::VersionFile::FileName(options.packageName)).string(),
                                 report.version + "\n");
         if (fs::exists(target)) {
+            // One step where the file system can swap two names: a kill then leaves the old
+            // package or the new one in place, never none. The old one is then at the staged name.
+            if (::renameat2(AT_FDCWD, stage.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+                std::error_code ec;
+                fs::remove_all(stage, ec);
+                return report.version;
+            }
             fs::rename(target, old);
             moved = true;
         }

@@ -361,9 +361,11 @@ int main(int argc, char** argv) {
         if (publishing.Selected()) return publishing.Run();
     } catch (const std::filesystem::filesystem_error& e) {
         // The library's own text ("filesystem error: cannot create directories: File exists
-        // [out]") said plainly: the path first, then what went wrong with it.
-        std::cerr << "gameres: " << (e.path1().empty() ? std::string() : e.path1().string() + ": ") << e.code().message()
-                  << "\n";
+        // [out]") said plainly: the path (both, for a copy or a rename) first, then what went
+        // wrong with it.
+        std::string paths = e.path1().string();
+        if (!e.path2().empty()) paths += (paths.empty() ? "" : " -> ") + e.path2().string();
+        std::cerr << "gameres: " << (paths.empty() ? std::string() : paths + ": ") << e.code().message() << "\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "gameres: " << e.what() << "\n";

@@ -64,6 +64,7 @@ TEST(DisplayWidthTest, WrapsByAnyMeasure) {
     EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 5), "正在…");
     EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 4), "正…");
     EXPECT_EQ(GameBoot::CutWithEllipsis("a\xFF", 1), "…");
+    EXPECT_EQ(GameBoot::CutWithEllipsis("正在进入", 0), "") << "nothing wider than its place";
 }
 
 TEST(TerminalScreenTest, ProgressScreen) {

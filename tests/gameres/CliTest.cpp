@@ -173,6 +173,14 @@ TEST_F(CliTest, KeygenBuildVerifyAndInstall) {
     ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"}).exitCode, 0);
     EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes/GameRes.version"), "v1\n");
     EXPECT_TRUE(fs::exists(temp / "sa/GameRes/GameRes.trust")) << "the app ships a trust root";
+    // Installing over it swaps the folders and leaves nothing else beside them.
+    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v3"}).exitCode, 0);
+    EXPECT_EQ(AssetsTest::ReadText(temp / "sa/GameRes/GameRes.version"), "v3\n");
+    EXPECT_FALSE(fs::exists(temp / "sa/GameRes/v1")) << "the old package is gone";
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(temp / "sa")) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"GameRes"});
+    ASSERT_EQ(Tool({"install", out, "--streaming-assets", sa, "--pub", keys + "/gameres.pub", "--version", "v1"}).exitCode, 0);
     std::string file;
     for (const auto& e : fs::directory_iterator(temp / "out/v1"))
         if (e.path().extension() == ".bin") file = e.path().string();
