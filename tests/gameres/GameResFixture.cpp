@@ -10,10 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/engine/Files.h"
 
 extern char** environ;
 
@@ -237,6 +242,59 @@ ServedFixture::DownloadOutcome ServedFixture::Download(int concurrency, int retr
     outcome.status = downloader->Status();
     outcome.error = downloader->Error();
     return outcome;
+}
+
+namespace {
+
+// The environment variable `name` as a number, or `fallback` when it is unset or empty. A value
+// that is not a number stops the run rather than quietly running the suite's figures.
+uint64_t NumberFromEnvironment(const char* name, uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || text[0] == '-') throw std::invalid_argument(std::string(name) + ": not a number: " + text);
+    return value;
+}
+
+// A name a commit gives: not a partial file, a temporary one or a hidden stage folder.
+bool IsFinishedName(const std::string& name) {
+    return !name.ends_with(".part") && !name.starts_with(".") && name.find(Engine::Files::TempMarker) == std::string::npos;
+}
+
+}  // namespace
+
+int KillTrials(int suiteTrials) {
+    const uint64_t trials = NumberFromEnvironment("TARMAC_KILL_TRIALS", static_cast<uint64_t>(suiteTrials));
+    if (trials < 1 || trials > 1000000) throw std::invalid_argument("TARMAC_KILL_TRIALS: from 1 to 1000000");
+    return static_cast<int>(trials);
+}
+
+uint32_t KillSeed(uint32_t suiteSeed) {
+    const uint64_t seed = NumberFromEnvironment("TARMAC_KILL_SEED", suiteSeed);
+    if (seed > UINT32_MAX) throw std::invalid_argument("TARMAC_KILL_SEED: at most 4294967295");
+    return static_cast<uint32_t>(seed);
+}
+
+bool KillNearCommits() { return NumberFromEnvironment("TARMAC_KILL_NEAR_COMMITS", 0) != 0; }
+
+bool WaitForNewFinishedFile(const std::filesystem::path& folder, std::chrono::milliseconds bound) {
+    auto finished = [&folder] {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (const std::string name = entry.path().filename().string(); IsFinishedName(name)) names.insert(name);
+        return names;
+    };
+    const auto before = finished();
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const auto& name : finished())
+            if (!before.count(name)) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
 }
 
 std::string Noise(size_t size, unsigned seed) {

@@ -4,6 +4,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +97,19 @@ protected:
     std::unique_ptr<GameRes::CdnServer> server;
     std::shared_ptr<AssetsTest::PrefixRemote> remote;
 };
+
+// The kill campaigns' trial count and seed: the suite's own unless the environment names others
+// (TARMAC_KILL_TRIALS, TARMAC_KILL_SEED; see README.md), so that a long run can try many more
+// kills and a failing seed can be run again.
+int KillTrials(int suiteTrials);
+uint32_t KillSeed(uint32_t suiteSeed);
+// TARMAC_KILL_NEAR_COMMITS=1: the campaigns kill just after a commit they see rather than after a
+// random delay alone, so more kills land in the steps around a rename, link or flush.
+bool KillNearCommits();
+// Returns once the folder holds a finished file (not "*.part", a temporary file of an atomic write
+// or a hidden stage folder) that it did not hold on
+// entry, or after `bound`; true in the first case.
+bool WaitForNewFinishedFile(const std::filesystem::path& folder, std::chrono::milliseconds bound);
 
 // `size` bytes that do not compress and differ for each seed (a fixed generator, so runs repeat).
 std::string Noise(size_t size, unsigned seed);

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -30,15 +31,20 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
     for (size_t i = 0; i < pieces.size(); ++i) pieces[i] = static_cast<char>((i >> 12) * 31 + i % 251);
     files["pieces.bin"] = pieces;
     auto built = Build("v1", files);
-    const fs::path piecesPart = CacheFiles() / (built.manifest.Find("Assets/GameRes/pieces.bin")->CacheKey() + ".part");
+    std::map<std::string, const std::string*> contentOfPart;  // "<cache key>.part" -> the file's bytes
+    for (const auto& [path, content] : files)
+        contentOfPart[built.manifest.Find("Assets/GameRes/" + path)->CacheKey() + ".part"] = &content;
     // A short delay per file request spreads the download over a second or so, so that the
     // kills land before, during and after transfers and commits.
     GameRes::CdnServer server(cdn.string(), {.delaySeconds = 0.03, .faultPattern = ".bin"});
     server.Start(0);
 
-    std::mt19937 random(20240601);
+    const uint32_t seed = KillSeed(20240601);
+    const int trials = KillTrials(10);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     int completedRuns = 0;
-    for (int trial = 0; trial < 10; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         // Drop about half of what earlier trials committed, so every trial has work to be killed in.
         if (fs::exists(CacheFiles()))
             for (const auto& entry : fs::directory_iterator(CacheFiles()))
@@ -47,7 +53,13 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
         std::vector<std::string> args{DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()};
         if (trial % 2) args.push_back("sync");
         Child child(args, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 600)(random)));
+        if (KillNearCommits()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+            WaitForNewFinishedFile(CacheFiles(), std::chrono::seconds(2));
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(random)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 600)(random)));
+        }
         child.Signal(SIGKILL);
         if (child.Wait() == 0) ++completedRuns;
 
@@ -56,10 +68,16 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
         auto init = Await(package->InitializeAsync(HostParameters(remote, Assets::FileVerifyLevel::High)));
         ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
         EXPECT_EQ(init->RemovedFileCount(), 0) << "trial " << trial << ": a committed entry was corrupt";
-        if (fs::exists(piecesPart)) {
-            const std::string part = AssetsTest::ReadText(piecesPart);
-            EXPECT_EQ(pieces.compare(0, part.size(), part), 0)
-                << "trial " << trial << ": the partial file of " << part.size() << " bytes is not a start of its file";
+        // Every partial file left, the one written in pieces included, holds a start of its file.
+        for (const auto& entry : fs::directory_iterator(CacheFiles())) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".part")) continue;
+            const auto content = contentOfPart.find(name);
+            ASSERT_NE(content, contentOfPart.end()) << "trial " << trial << ": a partial file of no entry: " << name;
+            const std::string part = AssetsTest::ReadText(entry.path());
+            EXPECT_TRUE(part.size() <= content->second->size() && content->second->compare(0, part.size(), part) == 0)
+                << "trial " << trial << ": the partial file " << name << " of " << part.size()
+                << " bytes is not a start of its file";
         }
     }
 
@@ -76,9 +94,9 @@ TEST_F(GameResFixture, KilledDownloadsLeaveNoCorruptCacheEntry) {
     for (const auto& [path, content] : files) {
         auto handle = package->LoadAssetSync<Assets::RawBytesAsset>("Assets/GameRes/" + path);
         ASSERT_TRUE(handle->IsValid()) << handle->Error();
-        EXPECT_EQ(handle->GetAssetObject<Assets::RawBytesAsset>()->Text().size(), content.size());
+        EXPECT_TRUE(handle->GetAssetObject<Assets::RawBytesAsset>()->Text() == content) << path;
     }
-    EXPECT_LT(completedRuns, 10) << "no kill landed before the end of a download";
+    EXPECT_LT(completedRuns, trials) << "no kill landed before the end of a download";
 }
 
 // The same for updates that come as patches: kills while patches are applied leave no committed
@@ -111,9 +129,12 @@ TEST_F(GameResFixture, KillsWhilePatchingLeaveNoBadFile) {
     fs::copy(CacheFiles(), saved);
     const fs::path filesFolder = CacheFiles();
 
-    std::mt19937 random(20240602);
+    const uint32_t seed = KillSeed(20240602);
+    const int trials = KillTrials(10);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     int killedWhilePatching = 0;
-    for (int trial = 0; trial < 10; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         for (const auto& entry : fs::directory_iterator(saved))
             fs::copy_file(entry.path(), CacheFiles() / entry.path().filename(), fs::copy_options::skip_existing);
         for (const auto& entry : built.manifest.Entries())
@@ -130,7 +151,12 @@ TEST_F(GameResFixture, KillsWhilePatchingLeaveNoBadFile) {
                 patching = patching || entry.path().filename().string().ends_with(".patched.part");
             if (!patching) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        if (patching) std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15)(random)));
+        if (patching && KillNearCommits()) {  // just after a patched result is committed
+            WaitForNewFinishedFile(filesFolder, std::chrono::seconds(2));
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(random)));
+        } else if (patching) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15)(random)));
+        }
         child.Signal(SIGKILL);
         child.Wait();
         killedWhilePatching += patching;
@@ -140,7 +166,7 @@ TEST_F(GameResFixture, KillsWhilePatchingLeaveNoBadFile) {
         ASSERT_EQ(init->Status(), OperationStatus::Succeeded) << init->Error();
         EXPECT_EQ(init->RemovedFileCount(), 0) << "trial " << trial << ": a committed entry was wrong";
     }
-    EXPECT_GE(killedWhilePatching, 5) << "most kills should land while a patch is applied";
+    EXPECT_GE(killedWhilePatching, (trials + 1) / 2) << "most kills should land while a patch is applied";
 
     // What the kills left finishes normally.
     Restart();
@@ -174,14 +200,22 @@ TEST_F(GameResFixture, TheAcceptedSequenceSurvivesKillsDuringTheUpdate) {
     server.Start(0);
     const std::string freshness = Assets::FreshnessState::PathIn(dataFolder.string(), "GameRes");
 
-    std::mt19937 random(20240615);
+    const uint32_t seed = KillSeed(20240615);
+    const int trials = KillTrials(10);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     int written = 0;
-    for (int trial = 0; trial < 10; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         if (trial % 3 == 0) fs::remove_all(dataFolder);  // a fresh device: the first write is the one at risk
         const auto before = Assets::FreshnessState::Read(freshness, "GameRes");
         Child child({DOWNLOAD_CHILD_EXE, streamingAssets.string(), dataFolder.string(), server.BaseUrl()}, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 400)(random)));
+        if (KillNearCommits()) {  // around the writes of the state and of the manifest
+            WaitForNewFinishedFile(fs::path(freshness).parent_path(), std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 400)(random)));
+        }
         child.Signal(SIGKILL);
         child.Wait();
         std::optional<Assets::FreshnessState> after;

@@ -41,7 +41,19 @@ protected:
         EXPECT_EQ(RunProcess(args).exitCode, 0);
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     }
-    std::mt19937 random{20240615};
+    // A build killed after `delay`, or in near-commit runs just after the CDN folder gains a finished name
+    // (the version folder renamed into place, the record); true when the tool had ended first.
+    bool RunAndKillSomewhere(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+        if (!KillNearCommits()) return RunAndKill(args, delay);
+        Child child(args, false);
+        WaitForNewFinishedFile(cdn, std::chrono::seconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        child.Signal(SIGKILL);
+        return child.Wait() == 0;
+    }
+    const uint32_t seed = KillSeed(20240615);
+    const int trials = KillTrials(10);
+    std::mt19937 random{seed};
 };
 
 // Files of one trial's version: different bytes each trial, so every build writes them anew.
@@ -64,18 +76,19 @@ TEST_F(PublishKillTest, AKilledBuildLeavesACurrentVersionThatVerifies) {
     const int64_t full = TimeRun(buildArgs("v0"));
     int completed = 0;
     std::string current = "v0";
-    for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         WriteAssets(assets, trial);
         const std::string version = "v" + std::to_string(trial + 1);
         const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, full * 11 / 10)(random));
-        if (RunAndKill(buildArgs(version), delay)) ++completed;
+        if (RunAndKillSomewhere(buildArgs(version), delay)) ++completed;
         const auto report = VerifyCurrent();
         EXPECT_TRUE(report.Ok()) << testing::PrintToString(report.problems);
         EXPECT_TRUE(report.version == current || report.version == version) << report.version;
         current = report.version;
     }
-    EXPECT_LT(completed, 10) << "no kill landed before the end of a build";
+    EXPECT_LT(completed, trials) << "no kill landed before the end of a build";
 
     // What the kills left blocks nothing: another build and a prune finish, and nothing stray stays.
     WriteAssets(assets, 50);
@@ -106,7 +119,8 @@ TEST_F(PublishKillTest, AKilledPruneLeavesACurrentVersionThatVerifies) {
     makeOld(100);
     const int64_t full = TimeRun(pruneArgs);
     int completed = 0;
-    for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         makeOld(trial);
         const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, full * 11 / 10)(random));
@@ -116,7 +130,7 @@ TEST_F(PublishKillTest, AKilledPruneLeavesACurrentVersionThatVerifies) {
         EXPECT_EQ(report.version, "v2");
         EXPECT_TRUE(fs::exists(cdn / "v1")) << "the newest older version is kept";
     }
-    EXPECT_LT(completed, 10) << "no kill landed before the end of a prune";
+    EXPECT_LT(completed, trials) << "no kill landed before the end of a prune";
 
     ASSERT_EQ(RunProcess(pruneArgs).exitCode, 0);
     std::vector<std::string> left;
