@@ -83,6 +83,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The transfer library counts its time limits in whole milliseconds, so a limit can end a
+// request up to a millisecond before the same time on this test's clock.
+constexpr double TimerSlack = 0.005;
+
 // Each request's own timeout ends it: never before its time, and a request given a longer one is
 // still waiting when the shorter one has failed. (No upper bound in seconds: how late a timeout
 // is seen depends on the machine's load.)
@@ -96,10 +100,10 @@ TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhil
     const double elapsed = SecondsSince(start);
     const int64_t frames = Engine::Time::FrameCount() - framesBefore;
 
-    EXPECT_GE(elapsed, 1.0);
+    EXPECT_GE(elapsed, 1.0 - TimerSlack);
     // Seen late under load, the shorter timeout may come after the longer one's own time: the
     // longer request is then done by right. Before its time it must still be waiting.
-    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 4.0)
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 4.0 - TimerSlack)
         << "the request ended by another's timeout, after " << elapsed << " s";
     EXPECT_GT(frames, 100) << "frames must keep stepping while the request waits";
     EXPECT_FALSE(request->Succeeded());
@@ -108,7 +112,7 @@ TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhil
     EXPECT_NE(request->Error(), "");
 
     ASSERT_TRUE(Finish(longer, 20));
-    EXPECT_GE(SecondsSince(start), 4.0);
+    EXPECT_GE(SecondsSince(start), 4.0 - TimerSlack);
     EXPECT_TRUE(longer->IsTimeout());
 }
 
@@ -119,8 +123,8 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     auto request = WebRequest::Get(server.Url("/stream"), 0.5);
     auto longer = WebRequest::Get(server.Url("/stream"), 3.0);
     ASSERT_TRUE(Finish(request, 20)) << "an endless body ends only by the timeout";
-    EXPECT_GE(SecondsSince(start), 0.5);
-    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 3.0) << "the request ended by another's timeout";
+    EXPECT_GE(SecondsSince(start), 0.5 - TimerSlack);
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 3.0 - TimerSlack) << "the request ended by another's timeout";
     EXPECT_TRUE(request->IsTimeout());
     EXPECT_FALSE(request->Succeeded());
     EXPECT_EQ(request->Status(), 200) << "the status line had arrived";
@@ -128,7 +132,7 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 1; }, 5));
 
     ASSERT_TRUE(Finish(longer, 20));
-    EXPECT_GE(SecondsSince(start), 3.0);
+    EXPECT_GE(SecondsSince(start), 3.0 - TimerSlack);
     EXPECT_TRUE(longer->IsTimeout());
     EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 2; }, 5));
 }
