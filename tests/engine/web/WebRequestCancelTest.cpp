@@ -83,9 +83,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The transfer library counts a timeout in whole milliseconds; when it looks often (bytes
+// arriving, a request added) it may end a request up to one millisecond before its time.
+constexpr double TimeoutGrain = 0.001;
+
 // Each request's own timeout ends it: never before its time, and a request given a longer one is
-// still waiting when the shorter one has failed. (No upper bound in seconds: how late a timeout
-// is seen depends on the machine's load.)
+// still waiting when the shorter one has failed (to the library's millisecond). (No upper bound in
+// seconds: how late a timeout is seen depends on the machine's load.)
 TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhileFramesStep) {
     SilentServer silent;
     const int64_t framesBefore = Engine::Time::FrameCount();
@@ -96,10 +100,10 @@ TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhil
     const double elapsed = SecondsSince(start);
     const int64_t frames = Engine::Time::FrameCount() - framesBefore;
 
-    EXPECT_GE(elapsed, 1.0);
+    EXPECT_GE(elapsed, 1.0 - TimeoutGrain);
     // Seen late under load, the shorter timeout may come after the longer one's own time: the
     // longer request is then done by right. Before its time it must still be waiting.
-    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 4.0)
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 4.0 - TimeoutGrain)
         << "the request ended by another's timeout, after " << elapsed << " s";
     EXPECT_GT(frames, 100) << "frames must keep stepping while the request waits";
     EXPECT_FALSE(request->Succeeded());
@@ -108,7 +112,7 @@ TEST_F(WebRequestCancelTest, TimeoutAgainstASilentServerFailsAfterItsOwnTimeWhil
     EXPECT_NE(request->Error(), "");
 
     ASSERT_TRUE(Finish(longer, 20));
-    EXPECT_GE(SecondsSince(start), 4.0);
+    EXPECT_GE(SecondsSince(start), 4.0 - TimeoutGrain);
     EXPECT_TRUE(longer->IsTimeout());
 }
 
@@ -119,8 +123,8 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     auto request = WebRequest::Get(server.Url("/stream"), 0.5);
     auto longer = WebRequest::Get(server.Url("/stream"), 3.0);
     ASSERT_TRUE(Finish(request, 20)) << "an endless body ends only by the timeout";
-    EXPECT_GE(SecondsSince(start), 0.5);
-    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 3.0) << "the request ended by another's timeout";
+    EXPECT_GE(SecondsSince(start), 0.5 - TimeoutGrain);
+    EXPECT_TRUE(!longer->IsDone() || SecondsSince(start) >= 3.0 - TimeoutGrain) << "the request ended by another's timeout";
     EXPECT_TRUE(request->IsTimeout());
     EXPECT_FALSE(request->Succeeded());
     EXPECT_EQ(request->Status(), 200) << "the status line had arrived";
@@ -128,7 +132,7 @@ TEST_F(WebRequestCancelTest, TimeoutBoundsTheWholeRequestEvenWhileBytesKeepComin
     EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 1; }, 5));
 
     ASSERT_TRUE(Finish(longer, 20));
-    EXPECT_GE(SecondsSince(start), 3.0);
+    EXPECT_GE(SecondsSince(start), 3.0 - TimeoutGrain);
     EXPECT_TRUE(longer->IsTimeout());
     EXPECT_TRUE(WaitFor([&] { return stream.hungUp.load() == 2; }, 5));
 }
