@@ -71,7 +71,9 @@ TEST_F(ServicesTest, ManualClockDrivesStopwatch) {
     auto watch = Engine::Stopwatch::StartNew();
     double before = Engine::Time::RealtimeSinceStartup();
     Engine::Time::Advance(2.5);
-    EXPECT_DOUBLE_EQ(Engine::Time::RealtimeSinceStartup() - before, 2.5);
+    // The manual clock starts at the real clock's reading, which grows with the process's age; a
+    // difference of two large readings is not exactly 2.5, their sum is what Advance computes.
+    EXPECT_DOUBLE_EQ(Engine::Time::RealtimeSinceStartup(), before + 2.5);
     EXPECT_EQ(watch.ElapsedMilliseconds(), 2500);
     watch.Stop();
     Engine::Time::Advance(1);

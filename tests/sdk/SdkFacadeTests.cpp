@@ -18,19 +18,30 @@ using namespace SDKModule;
 
 const char* Warning = "[SDKTools] no SDK id was provided; reporting 0 for game/op ids.";
 
-// A clean engine (application services included) and a capturing log per test.
-class SDKToolsTest : public TestSupport::EngineTest {};
+// A clean engine (application services included) and a capturing log per test. The missing-id
+// warning is given once per process, whichever test asks first and however often the tests are
+// repeated, so every test that may draw it adds what its own log saw to one tally.
+class SDKToolsTest : public TestSupport::EngineTest {
+protected:
+    void TearDown() override {
+        warningsInProcess += log->Count(Warning);
+        TestSupport::EngineTest::TearDown();
+    }
 
-// The warning is given once per process, so this is the one test that sees it at all.
+    static inline size_t warningsInProcess = 0;
+};
+
 TEST_F(SDKToolsTest, IdsFallBackToZeroWithOneWarningPerProcess) {
     SDKTools::SetGameIdProvider({});
     SDKTools::SetOpIdProvider({});
     EXPECT_EQ(SDKTools::GetGameId(), "0");
-    EXPECT_EQ(log->Count(Warning), 1u);
+    const size_t seenHere = log->Count(Warning);
+    EXPECT_EQ(warningsInProcess + seenHere, 1u);
     EXPECT_EQ(SDKTools::GetOpId(), "0");
     SDKTools::SetOpGameIdProvider([] { return std::optional<std::string>(" \t"); });
     EXPECT_EQ(SDKTools::GetOpGameId(), "0");
-    EXPECT_EQ(log->Count(Warning), 1u);
+    EXPECT_EQ(log->Count(Warning), seenHere);
+    SDKTools::SetOpGameIdProvider({});
 }
 
 TEST_F(SDKToolsTest, ProvidersAnswersAreNormalised) {
@@ -213,6 +224,7 @@ TEST(SDKTest, PlatformParamsIgnoreLetterCase) {
     EXPECT_EQ(SDK::Instance().Code(), "");
     SDK::Instance().SetCode("cn");
     EXPECT_EQ(SDK::Instance().Code(), "cn");
+    SDK::Instance().SetCode("");
     params.clear();
 }
 
