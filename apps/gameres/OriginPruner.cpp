@@ -20,7 +20,7 @@ namespace {
 // The body of the root file `name` as the origin answers it now, past any cache; nullopt when
 // the origin has none.
 std::optional<std::string> ReadRootFile(OriginClient& origin, const std::string& name, uint64_t maxBytes) {
-    const auto answer = origin.Get(name + "?t=" + std::to_string(detail::NowMilliseconds()), maxBytes);
+    const auto answer = origin.Get(detail::PastCaches(name), maxBytes);
     if (answer.status == 404) return std::nullopt;
     if (answer.status != 200 || answer.truncated)
         throw std::runtime_error(origin.Target().Url(name) + ": cannot read: " +

@@ -122,8 +122,7 @@ void RequireNotOlderThanOrigin(OriginClient& origin, const LocalRelease& release
                                     [&](const detail::RootRecord& root) { return root.name == recordName; });
     if (local == release.roots.end()) return;
     const std::string url = origin.Target().Url(recordName);
-    const auto answer =
-        origin.Get(recordName + "?t=" + std::to_string(detail::NowMilliseconds()), Assets::VersionRecord::MaxFileBytes);
+    const auto answer = origin.Get(detail::PastCaches(recordName), Assets::VersionRecord::MaxFileBytes);
     if (answer.status == 404) return;
     if (answer.status != 200) throw std::runtime_error(url + ": cannot read: " + Describe(answer));
     std::optional<Assets::VersionRecord> announced;
@@ -206,7 +205,7 @@ void UploadIfChanged(OriginClient& origin, const std::string& path, const std::s
 void AwaitSame(OriginClient& reader, const std::string& path, const std::string& bytes, bool pastCaches,
                std::chrono::steady_clock::time_point deadline) {
     while (true) {
-        const std::string asked = pastCaches ? path + "?t=" + std::to_string(detail::NowMilliseconds()) : path;
+        const std::string asked = pastCaches ? detail::PastCaches(path) : path;
         const auto answer = reader.Get(asked, bytes.size() + 1);
         if (answer.status == 200 && !answer.truncated && answer.body == bytes) return;
         if (std::chrono::steady_clock::now() >= deadline)

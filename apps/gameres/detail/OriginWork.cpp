@@ -54,9 +54,9 @@ void RequireWritten(const OriginResponse& response, const std::string& url) {
     throw std::runtime_error(url + ": not written: " + why + " (HTTP " + std::to_string(response.status) + ")");
 }
 
-long long NowMilliseconds() {
+std::string PastCaches(const std::string& path) {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return path + "?t=" + std::to_string(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace GameRes::detail

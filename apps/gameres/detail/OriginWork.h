@@ -23,7 +23,8 @@ void ForEachOnOrigin(size_t count, int jobs, const PublishTarget& target, const 
 // writes from, an address that takes no uploads, a file too large).
 void RequireWritten(const OriginResponse& response, const std::string& url);
 
-// Milliseconds since 1970, as the clients append to their version requests.
-long long NowMilliseconds();
+// `path` with the query the clients add to their version requests ("?t=" and the milliseconds
+// since 1970), so that no cache on the way answers it.
+std::string PastCaches(const std::string& path);
 
 }  // namespace GameRes::detail
